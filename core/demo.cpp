@@ -1,0 +1,117 @@
+#include "core/demo.h"
+
+#include <cstring>
+
+#include "assets/tga.h"
+#include "core/pages.h"
+#include "core/rounding.h"
+#include "core/scene_registry.h"
+#include "platform/platform.h"
+
+std::int32_t pageIndex;
+std::int32_t revealCounter;
+float pageCountdown;
+float pageElapsed;
+const std::int32_t partToScene[3] = {3, 1, 2};
+Font pageFont;
+
+static constexpr int pageCount = 8;
+static constexpr int partCount = 3;
+static constexpr float firstPageSeconds = 9.4f;
+static constexpr float pageSeconds = 14.0f;
+static constexpr double counterUnitsPerSecond = 55.0;  // four units a character: 13.75 chars/s
+
+void Demo::init(int frameWidth, int frameHeight)
+{
+    width = frameWidth;
+    height = frameHeight;
+    demoFrame = new Pixel[std::size_t(width) * height];
+    // Zeroed although nothing requires it, so the one frame composed before the first
+    // render shows a black window rather than leftover heap.
+    effectWindow = new Pixel[effectWindowSize * effectWindowSize]();
+    std::memset(demoFrame, 0, std::size_t(width) * height * sizeof(Pixel));
+    bandTop = 80;
+    bandHeight = 320;
+
+    pageFont.build("staccato222 bt", 32, 256);
+
+    sceneCount = sceneRegistrySize;
+    scenes = new Scene*[sceneCount];
+    createScenes(scenes);
+    currentPart = 0;
+    for (int i = 0; i < sceneCount; ++i)
+        scenes[i]->init();
+
+    int pictureWidth = 0, pictureHeight = 0;
+    background = loadTga("./data/base.tga", &pictureWidth, &pictureHeight);
+    if (background && (pictureWidth != width || pictureHeight != bandHeight)) {
+        // Every update copies a whole band from it: a picture of any other size would be read
+        // out of bounds, so it is dropped and the band stays black.
+        delete[] background;
+        background = nullptr;
+    }
+
+    revealCounter = 0;
+    pageElapsed = 0.0f;
+    pageIndex = 0;
+    pageCountdown = firstPageSeconds;
+}
+
+void Demo::startClock()
+{
+    time = 0.0f;
+    counterFrequency = platform().counterFrequency();
+    lastCounter = platform().counterNow();
+}
+
+void Demo::update()
+{
+    const std::int64_t now = platform().counterNow();
+    const double dt = double(now - lastCounter) / double(counterFrequency);
+    time = float(time + dt);
+    pageElapsed = float(pageElapsed + dt);
+    pageCountdown = float(pageCountdown - dt);
+    lastCounter = now;
+
+    Scene* scene = scenes[partToScene[currentPart]];
+    scene->update(time);
+    scene->render(effectWindow);
+
+    Pixel* band = demoFrame + std::size_t(width) * bandTop;
+    const std::size_t bandBytes = std::size_t(width) * bandHeight * sizeof(Pixel);
+    if (background)
+        std::memcpy(band, background, bandBytes);
+    else
+        std::memset(band, 0, bandBytes);  // still cleared, or the text would pile up
+
+    if (drawPage(band, pageIndex, revealCounter >> 2))
+        revealCounter = roundToInt(pageElapsed * counterUnitsPerSecond);
+
+    if (!(pageCountdown > 0.0f)) {
+        pageIndex += 1;
+        currentPart += 1;
+        if (pageIndex >= pageCount)
+            pageIndex = 0;
+        if (currentPart >= partCount)
+            currentPart = 0;
+        revealCounter = 0;
+        pageElapsed = 0.0f;
+        pageCountdown = pageSeconds;
+    }
+}
+
+void Demo::compose(Pixel* out) const
+{
+    const std::size_t bandStart = std::size_t(width) * bandTop;
+    std::memcpy(out + bandStart, demoFrame + bandStart,
+                std::size_t(width) * bandHeight * sizeof(Pixel));
+    for (int y = 0; y < effectWindowSize; ++y)
+        std::memcpy(out + std::size_t(effectWindowY + y) * width + effectWindowX,
+                    effectWindow + y * effectWindowSize, effectWindowSize * sizeof(Pixel));
+}
+
+void Demo::releaseFrame()
+{
+    delete[] demoFrame;
+    demoFrame = nullptr;
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+
+#include "core/pixel.h"
+#include "core/scene.h"
+#include "text/font.h"
+
+// The demo context: its own 640x480 frame, the effect window, the background picture, the
+// clock and the scene registry. One instance, driven by the frame loop.
+struct Demo {
+    Pixel* effectWindow;     // 256x256, never freed
+    Pixel* demoFrame;        // width x height, only the band is written after init
+    Pixel* background;       // 640x320, or null when base.tga is unusable
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t bandTop;    // 80
+    std::int32_t bandHeight; // 320
+    std::int32_t sceneCount;
+    Scene** scenes;
+    std::int32_t currentPart;
+    float time;              // seconds since startClock
+    std::int64_t counterFrequency;
+    std::int64_t lastCounter;
+
+    // Allocates the buffers, builds the page font, creates and initialises the scenes in
+    // index order, loads the background and resets the timeline. Called once.
+    void init(int width, int height);
+    // Demo time 0 is now. Called once, right before the frame loop.
+    void startClock();
+    // Clock step, the current part's scene, background, page text, then the timeline switch.
+    void update();
+    // Copies the band (rows 80..399) and the effect window (at column 10, row 112) into out,
+    // a 640x480 frame; nothing else of out is written.
+    void compose(Pixel* out) const;
+    // Frees demoFrame; the program ends right after.
+    void releaseFrame();
+};
+
+constexpr int effectWindowSize = 256;
+constexpr int effectWindowX = 10;
+constexpr int effectWindowY = 112;
+
+// Timeline state beside the record. Exposed so the tests can set up a moment of the cycle.
+extern std::int32_t pageIndex;      // 0..7
+extern std::int32_t revealCounter;  // four counter units per character shown
+extern float pageCountdown;         // seconds to the next switch
+extern float pageElapsed;           // seconds since the current page began
+extern const std::int32_t partToScene[3];
+
+// The one font of the page text.
+extern Font pageFont;

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+// The command line. With no arguments the program is the demo as it always was; everything
+// else is an addition for capture, measurement and testing.
+struct Options {
+    enum class Mode { demo, record, timedemo, help, version };
+    Mode mode = Mode::demo;
+    std::string recordDirectory;
+    long frames = 0;           // --record: frames to write; --timedemo: frame-loop passes
+    int fps = 60;
+    bool window = false;       // a resizable window instead of full screen
+    std::string pixelFormat;   // empty: whatever the display offers
+};
+
+// False with a one-line reason when the arguments are not a valid command line.
+bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+// The text of --help.
+extern const char* const usageText;

@@ -1,0 +1,75 @@
+#include "core/winmain.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+
+Pixel outputFrame[frameWidth * frameHeight];
+std::uint32_t musicStream;
+Demo demo;
+
+static const char* const fontFile = "./data/font.ttf";
+static const char* const musicFile = "data/music.mp3";
+
+void reportAudioError(const char* message)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "%s\n", message);
+    platform().messageBox(text, "BASS Error");
+    platform().audioFree();
+}
+
+void releaseResources()
+{
+    demo.releaseFrame();
+    platform().audioStop();
+    platform().audioFree();
+    platform().removeFontFile(fontFile);
+}
+
+bool startDemo(int& exitCode)
+{
+    Platform& p = platform();
+    if (!p.displayOpen("brinkhoef", frameWidth, frameHeight)) {
+        exitCode = 1;
+        return false;
+    }
+    p.displayAddCloseHandler(releaseResources);
+    p.addFontFile(fontFile);
+    if (!p.audioInit()) {
+        reportAudioError("Can't initialize device");
+        exitCode = 0;
+        return false;
+    }
+    musicStream = p.audioOpenStream(musicFile);
+    if (musicStream == 0) {
+        reportAudioError("Can't play the file");
+        exitCode = 0;
+        return false;
+    }
+    demo.init(frameWidth, frameHeight);
+    p.audioStart();
+    p.audioPlay(musicStream);
+    // The music is already playing while these black frames show; demo time 0 comes after.
+    for (int i = 0; i < warmUpFrames; ++i)
+        p.displayPresent(outputFrame);
+    demo.startClock();
+    return true;
+}
+
+void runFramePass()
+{
+    // Compose before update: each frame shows what the previous update drew.
+    demo.compose(outputFrame);
+    platform().displayPresent(outputFrame);
+    demo.update();
+}
+
+int WinMain()
+{
+    int exitCode = 0;
+    if (!startDemo(exitCode))
+        return exitCode;
+    for (;;)
+        runFramePass();
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+#include "core/demo.h"
+#include "core/pixel.h"
+
+constexpr int frameWidth = 640;
+constexpr int frameHeight = 480;
+constexpr int warmUpFrames = 70;
+
+// The only frame handed to the display; only its band is ever written.
+extern Pixel outputFrame[frameWidth * frameHeight];
+// The music stream, 0 when none.
+extern std::uint32_t musicStream;
+extern Demo demo;
+
+// Brings the demo up on the installed platform and runs the frame loop for ever. Returns
+// only when start-up fails: 1 when the display cannot be opened, 0 when the audio cannot
+// be started. Otherwise the program ends inside displayPresent (Escape or close).
+int WinMain();
+
+// Start-up up to and including Demo::startClock. False, with the exit code to return, on
+// a start-up failure.
+bool startDemo(int& exitCode);
+// One pass of the frame loop: compose, present, update.
+void runFramePass();
+
+// The close handler: frees the demo's frame, stops the audio, forgets the font file.
+void releaseResources();
+// Tells the user the audio cannot be started, then releases the audio.
+void reportAudioError(const char* message);

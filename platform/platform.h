@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+
+#include "core/pixel.h"
+#include "display/close_handlers.h"
+
+// The services of the operating system that start-up, the frame loop and the clock use.
+// The program installs the real ones (a window, the sound card, fontconfig, the steady
+// clock); the headless modes and the tests install their own.
+struct Platform {
+    // The display device: see display/display.h for what each call guarantees.
+    virtual bool displayOpen(const char* title, int width, int height) = 0;
+    virtual bool displayAddCloseHandler(CloseHandler handler) = 0;
+    virtual bool displayPresent(const Pixel* pixels) = 0;
+
+    // Makes the faces of a font file known to this process by name; undone by removeFontFile.
+    virtual bool addFontFile(const char* path) = 0;
+    virtual bool removeFontFile(const char* path) = 0;
+
+    // Audio: open the output device (44100 Hz); open a music file as a stream (0 = failed);
+    // start output; play the stream once from its start; stop; release everything
+    // (safe after a failed open).
+    virtual bool audioInit() = 0;
+    virtual std::uint32_t audioOpenStream(const char* path) = 0;
+    virtual bool audioStart() = 0;
+    virtual bool audioPlay(std::uint32_t stream) = 0;
+    virtual bool audioStop() = 0;
+    virtual bool audioFree() = 0;
+
+    // Shows text to the user and returns once it has been dismissed.
+    virtual void messageBox(const char* text, const char* caption) = 0;
+
+    // A monotonic counter and its ticks per second.
+    virtual std::int64_t counterFrequency() = 0;
+    virtual std::int64_t counterNow() = 0;
+
+protected:
+    ~Platform() = default;
+};
+
+// The installed platform. Installed once by main (or a test) before anything runs.
+Platform& platform();
+void installPlatform(Platform& p);

@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/platform.h"
+
+// The real services: our display device, fontconfig, SDL2_mixer, the steady clock and a
+// message box.
+struct SystemPlatform final : Platform {
+    bool displayOpen(const char* title, int width, int height) override;
+    bool displayAddCloseHandler(CloseHandler handler) override;
+    bool displayPresent(const Pixel* pixels) override;
+    bool addFontFile(const char* path) override;
+    bool removeFontFile(const char* path) override;
+    bool audioInit() override;
+    std::uint32_t audioOpenStream(const char* path) override;
+    bool audioStart() override;
+    bool audioPlay(std::uint32_t stream) override;
+    bool audioStop() override;
+    bool audioFree() override;
+    void messageBox(const char* text, const char* caption) override;
+    std::int64_t counterFrequency() override;
+    std::int64_t counterNow() override;
+};

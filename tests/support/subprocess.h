@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    int exitCode = -1;       // -1 when killed by a signal or the timeout
+    int signal = 0;          // the signal that ended it, 0 if none
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+// Runs args[0] with args in directory cwd (empty: ours), extra environment entries
+// ("NAME=value"; "NAME=" unsets NAME) added to ours, killing it after timeoutSeconds.
+ProcessResult runProcess(const std::vector<std::string>& args, const std::string& cwd = "",
+                         const std::vector<std::string>& environment = {}, double timeoutSeconds = 60);
+
+// A fresh empty directory under the system's temporary directory, removed by the destructor.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
