@@ -1,0 +1,211 @@
+// The TGA reader against hand-made files and files from our writer, including every way a
+// file can be cut short or lie about its size.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "assets/tga.h"
+#include "assets/tga_writer.h"
+#include "assets/write_file.h"
+#include "tests/support/memory_limit.h"
+#include "tests/support/subprocess.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A header written field by field, independent of the writer.
+Bytes header(int type, int width, int height, int depth, int descriptor, int idLength = 0,
+             int mapLength = 0, int mapBits = 0)
+{
+    return Bytes{std::uint8_t(idLength), std::uint8_t(mapLength ? 1 : 0), std::uint8_t(type), 0, 0,
+                 std::uint8_t(mapLength), std::uint8_t(mapLength >> 8), std::uint8_t(mapBits), 0, 0, 0, 0,
+                 std::uint8_t(width), std::uint8_t(width >> 8), std::uint8_t(height), std::uint8_t(height >> 8),
+                 std::uint8_t(depth), std::uint8_t(descriptor)};
+}
+
+struct Picture {
+    Pixel* pixels = nullptr;
+    int width = -1;
+    int height = -1;
+    explicit Picture(const Bytes& file) { pixels = decodeTga(file.data(), file.size(), &width, &height); }
+    ~Picture() { delete[] pixels; }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+};
+
+std::vector<Pixel> contents(const Picture& p)
+{
+    return std::vector<Pixel>(p.pixels, p.pixels + std::size_t(p.width) * p.height);
+}
+
+// Six stored pixels, two rows of three; stored pixel k has blue k + 1, green 0x10 * k, red 0xA0.
+const Bytes storedPixels = {1, 0x00, 0xA0, 2, 0x10, 0xA0, 3, 0x20, 0xA0,
+                            4, 0x30, 0xA0, 5, 0x40, 0xA0, 6, 0x50, 0xA0};
+Pixel stored(int k)
+{
+    return 0xA00000u | Pixel(0x10 * k) << 8 | Pixel(k + 1);
+}
+
+TEST(TgaReader, DescriptorBitsFourAndFiveDecideTheMirrors)
+{
+    struct Case {
+        int descriptor;
+        std::vector<int> order;  // which stored pixel lands at each place, top row first
+    };
+    const Case cases[] = {
+        {0x20, {0, 1, 2, 3, 4, 5}},  // top to bottom: file order
+        {0x00, {3, 4, 5, 0, 1, 2}},  // bottom to top: last stored row first
+        {0x30, {2, 1, 0, 5, 4, 3}},  // each row reversed
+        {0x10, {5, 4, 3, 2, 1, 0}},  // the stored sequence backwards
+        {0x08, {3, 4, 5, 0, 1, 2}},  // attribute bits change nothing
+        {0xCF, {3, 4, 5, 0, 1, 2}},  // nor do the top two bits
+        {0xEF, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "descriptor 0x" << std::hex << c.descriptor);
+        Bytes file = header(2, 3, 2, 24, c.descriptor);
+        file.insert(file.end(), storedPixels.begin(), storedPixels.end());
+        Picture picture(file);
+        ASSERT_NE(picture.pixels, nullptr);
+        EXPECT_EQ(picture.width, 3);
+        EXPECT_EQ(picture.height, 2);
+        std::vector<Pixel> expected;
+        for (int k : c.order)
+            expected.push_back(stored(k));
+        EXPECT_EQ(contents(picture), expected);
+    }
+}
+
+TEST(TgaReader, SkipsTheIdAndTheColourMapAndIgnoresTrailingBytes)
+{
+    struct Case {
+        int idLength, mapLength, mapBits;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{7, 0, 0}, Case{255, 0, 0}, Case{0, 3, 24}, Case{2, 5, 15},
+                         Case{1, 2, 32}, Case{0, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << "id " << c.idLength << " map " << c.mapLength << "x" << c.mapBits);
+        Bytes file = header(2, 3, 2, 24, 0x20, c.idLength, c.mapLength, c.mapBits);
+        file.insert(file.end(), std::size_t(c.idLength) + c.mapLength * ((c.mapBits + 7) / 8), 0xEE);
+        file.insert(file.end(), storedPixels.begin(), storedPixels.end());
+        file.insert(file.end(), 5, 0x77);
+        Picture picture(file);
+        ASSERT_NE(picture.pixels, nullptr);
+        EXPECT_EQ(picture.pixels[0], stored(0));
+        EXPECT_EQ(picture.pixels[5], stored(5));
+    }
+}
+
+TEST(TgaReader, ReadsBackWhatTheWriterWroteInEveryOrderAndShape)
+{
+    struct Case {
+        int width, height, descriptor;
+    };
+    for (const Case c : {Case{1, 1, 0x00}, Case{1, 9, 0x10}, Case{9, 1, 0x30}, Case{5, 3, 0x00},
+                         Case{4, 4, 0x20}, Case{17, 13, 0x10}, Case{640, 320, 0x00}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " descriptor " << c.descriptor);
+        std::vector<Pixel> original(std::size_t(c.width) * c.height);
+        std::uint32_t seed = 12345;
+        for (Pixel& p : original) {
+            seed = seed * 1664525u + 1013904223u;
+            p = seed;  // the fourth byte is set here and must come back 0
+        }
+        TgaWriteOptions options;
+        options.descriptor = std::uint8_t(c.descriptor);
+        options.id = {'h', 'i'};
+        Picture picture(encodeTga(original.data(), c.width, c.height, options));
+        ASSERT_NE(picture.pixels, nullptr);
+        for (Pixel& p : original)
+            p &= 0x00FFFFFF;
+        EXPECT_EQ(contents(picture), original);
+    }
+}
+
+TEST(TgaReader, RefusesOtherKindsAndEmptyOrNegativeSizes)
+{
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    auto withPixels = [](Bytes h, std::size_t bytes) {
+        h.insert(h.end(), bytes, 0x55);
+        return h;
+    };
+    const Case cases[] = {
+        {"run-length encoded (type 10)", withPixels(header(10, 2, 2, 24, 0), 12)},
+        {"colour-mapped (type 1)", withPixels(header(1, 2, 2, 24, 0), 12)},
+        {"grey (type 3)", withPixels(header(3, 2, 2, 24, 0), 12)},
+        {"32 bits", withPixels(header(2, 2, 2, 32, 0), 16)},
+        {"16 bits", withPixels(header(2, 2, 2, 16, 0), 8)},
+        {"zero width", withPixels(header(2, 0, 2, 24, 0), 12)},
+        {"zero height", withPixels(header(2, 2, 0, 24, 0), 12)},
+        {"negative width", withPixels(header(2, -2, 2, 24, 0), 12)},
+        {"negative height", withPixels(header(2, 2, 0x8000, 24, 0), 12)},
+        {"empty file", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Picture(c.file).pixels, nullptr);
+    }
+    TgaWriteOptions thirtyTwo;
+    thirtyTwo.pixelDepth = 32;
+    const Pixel one = 0x123456;
+    EXPECT_EQ(Picture(encodeTga(&one, 1, 1, thirtyTwo)).pixels, nullptr);
+}
+
+TEST(TgaReader, RefusesAFileCutAnywhere)
+{
+    std::vector<Pixel> original(4 * 3, 0x00ABCDEF);
+    TgaWriteOptions options;
+    options.id = {1, 2, 3};
+    options.colourMapLength = 2;
+    options.colourMapEntryBits = 24;
+    const Bytes file = encodeTga(original.data(), 4, 3, options);
+    ASSERT_NE(Picture(file).pixels, nullptr);
+    for (std::size_t length = 0; length < file.size(); ++length) {
+        const Bytes cut(file.begin(), file.begin() + std::ptrdiff_t(length));
+        ASSERT_EQ(Picture(cut).pixels, nullptr) << "cut to " << length << " of " << file.size() << " bytes";
+    }
+}
+
+TEST(TgaReader, LoadsFromAFileAndReportsWhatCannotBeOpened)
+{
+    TempDir dir;
+    const std::vector<Pixel> original = {0x010203, 0x040506};
+    const std::string path = dir.path + "/two.tga";
+    ASSERT_TRUE(writeTga(path.c_str(), original.data(), 2, 1));
+    int width = 0, height = 0;
+    Pixel* pixels = loadTga(path.c_str(), &width, &height);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 1);
+    EXPECT_EQ(std::vector<Pixel>(pixels, pixels + 2), original);
+    delete[] pixels;
+
+    width = height = -7;
+    EXPECT_EQ(loadTga((dir.path + "/missing.tga").c_str(), &width, &height), nullptr);
+    EXPECT_EQ(loadTga(dir.path.c_str()), nullptr) << "a directory";
+    EXPECT_EQ(width, -7) << "the size is reported only on success";
+}
+
+TEST(TgaReaderDeathTest, AHugeHeaderOnASmallFileAllocatesNothingLarge)
+{
+    if (!canLimitAddressSpace())
+        GTEST_SKIP() << "address space cannot be capped under AddressSanitizer";
+    TempDir dir;
+    const std::string path = dir.path + "/huge.tga";
+    Bytes file = header(2, 32767, 32767, 24, 0);
+    file.resize(1024, 0x42);
+    ASSERT_TRUE(writeBytes(path.c_str(), file));
+    // 3.2 GB would be needed for the pixels the header announces; 64 MB must do.
+    EXPECT_EXIT(
+        {
+            limitAddressSpace(64u << 20);
+            std::exit(loadTga(path.c_str()) == nullptr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
