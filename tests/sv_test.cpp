@@ -91,8 +91,9 @@ TEST(SvReader, WriterLaysOutTheFileAsTheReaderExpects)
     // Only the bytes the reader skips may differ: the head, the gaps, the face padding.
     auto skipped = [](std::size_t i) { return i < 80 || (i >= 84 && i < 132) || i >= 160; };
     for (std::size_t i = 0; i < hand.size(); ++i) {
-        if (!skipped(i))
+        if (!skipped(i)) {
             EXPECT_EQ(written[i], hand[i]) << "byte " << i;
+        }
     }
 
     SvModel two = triangleModel();
