@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the unit and end-to-end tests on the release
-# build, the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# the fuzzers of the file readers for a minute each.
 # Needs no display: the tests that want one start their own Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,5 +18,8 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINKHOEF_SANITIZE=
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$jobs" -L unit)
+
+echo "== fuzzers of the file readers"
+./fuzz/run.sh
 
 echo "== all tests passed"

@@ -1,6 +1,5 @@
 #include "assets/tga.h"
 
-#include <cstring>
 
 #include "assets/byte_reader.h"
 
@@ -9,27 +8,57 @@
 static constexpr std::size_t maxTgaBytes =
     18 + 255 + std::size_t(65535) * 32 + std::size_t(32767) * 32767 * 3;
 
-// One stored row, 3 bytes a pixel (blue, green, red), to Pixels with a zero fourth byte.
-static void expandRow(const std::uint8_t* source, Pixel* destination, int width)
+static Pixel expandPixel(const std::uint8_t* p)
 {
-    // A 4-byte load reaches into the next pixel's blue byte, which the mask drops; the last
-    // pixel is read byte by byte so the load never leaves the row.
-    for (int x = 0; x + 1 < width; ++x) {
-        std::uint32_t v;
-        std::memcpy(&v, source + 3 * x, 4);
-        destination[x] = v & 0x00FFFFFF;
-    }
-    const std::uint8_t* last = source + 3 * (width - 1);
-    destination[width - 1] = Pixel(last[0]) | Pixel(last[1]) << 8 | Pixel(last[2]) << 16;
+    return Pixel(p[0]) | Pixel(p[1]) << 8 | Pixel(p[2]) << 16;
 }
 
-static void expandRowReversed(const std::uint8_t* source, Pixel* destination, int width)
+// One stored row, 3 bytes a pixel (blue, green, red), to Pixels with a zero fourth byte,
+// left to right or reversed. The plain form, and the rest of each row in the fast one.
+static void expandRowPlain(const std::uint8_t* source, Pixel* destination, int width, bool reversed, int from)
 {
-    for (int x = 0; x < width; ++x) {
-        const std::uint8_t* p = source + 3 * x;
-        destination[width - 1 - x] = Pixel(p[0]) | Pixel(p[1]) << 8 | Pixel(p[2]) << 16;
-    }
+    for (int x = from; x < width; ++x)
+        destination[reversed ? width - 1 - x : x] = expandPixel(source + 3 * x);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+// Four pixels per shuffle; loads stay 16 bytes inside the row, the rest goes the plain way.
+__attribute__((target("ssse3"))) static void expandRowSsse3(const std::uint8_t* source, Pixel* destination,
+                                                             int width, bool reversed)
+{
+    const __m128i forward = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i backward = _mm_setr_epi8(9, 10, 11, -1, 6, 7, 8, -1, 3, 4, 5, -1, 0, 1, 2, -1);
+    int x = 0;
+    if (reversed) {
+        for (; 3 * x + 16 <= 3 * width; x += 4) {
+            const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + width - 4 - x), _mm_shuffle_epi8(stored, backward));
+        }
+    } else {
+        for (; 3 * x + 16 <= 3 * width; x += 4) {
+            const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + x), _mm_shuffle_epi8(stored, forward));
+        }
+    }
+    expandRowPlain(source, destination, width, reversed, x);
+}
+
+static void expandRow(const std::uint8_t* source, Pixel* destination, int width, bool reversed)
+{
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3)
+        expandRowSsse3(source, destination, width, reversed);
+    else
+        expandRowPlain(source, destination, width, reversed, 0);
+}
+#else
+static void expandRow(const std::uint8_t* source, Pixel* destination, int width, bool reversed)
+{
+    expandRowPlain(source, destination, width, reversed, 0);
+}
+#endif
 
 Pixel* decodeTga(const std::uint8_t* data, std::size_t size, int* width, int* height)
 {
@@ -67,10 +96,7 @@ Pixel* decodeTga(const std::uint8_t* data, std::size_t size, int* width, int* he
     for (int row = 0; row < h; ++row) {
         const int destinationRow = topToBottom ? row : h - 1 - row;
         Pixel* destination = result + std::size_t(destinationRow) * w;
-        if (rightToLeft)
-            expandRowReversed(pixels + row * rowBytes, destination, w);
-        else
-            expandRow(pixels + row * rowBytes, destination, w);
+        expandRow(pixels + row * rowBytes, destination, w, rightToLeft);
     }
     if (width)
         *width = w;

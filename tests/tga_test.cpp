@@ -103,8 +103,11 @@ TEST(TgaReader, ReadsBackWhatTheWriterWroteInEveryOrderAndShape)
     struct Case {
         int width, height, descriptor;
     };
-    for (const Case c : {Case{1, 1, 0x00}, Case{1, 9, 0x10}, Case{9, 1, 0x30}, Case{5, 3, 0x00},
-                         Case{4, 4, 0x20}, Case{17, 13, 0x10}, Case{640, 320, 0x00}}) {
+    std::vector<Case> cases = {{1, 9, 0x10}, {9, 1, 0x30}, {4, 4, 0x20}, {640, 320, 0x00}};
+    for (int width = 1; width <= 21; ++width)  // whole batches of pixels and every rest
+        for (int descriptor : {0x00, 0x10})
+            cases.push_back({width, 3, descriptor});
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " descriptor " << c.descriptor);
         std::vector<Pixel> original(std::size_t(c.width) * c.height);
         std::uint32_t seed = 12345;

@@ -1,0 +1,49 @@
+// Writes the fuzzers' starting corpus, small valid files of every shape the readers know,
+// into DIR/tga and DIR/sv.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assets/sv_writer.h"
+#include "assets/tga_writer.h"
+#include "assets/write_file.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    std::filesystem::create_directories(dir + "/tga");
+    std::filesystem::create_directories(dir + "/sv");
+    bool ok = true;
+
+    std::vector<Pixel> picture(5 * 3);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = Pixel(i * 0x0A1B2C);
+    int n = 0;
+    for (std::uint8_t descriptor : {0x00, 0x10, 0x20, 0x30}) {
+        TgaWriteOptions options;
+        options.descriptor = descriptor;
+        if (descriptor == 0x10) {
+            options.id = {'i', 'd'};
+            options.colourMapLength = 2;
+            options.colourMapEntryBits = 24;
+        }
+        const std::string path = dir + "/tga/seed-" + std::to_string(n++) + ".tga";
+        ok = writeTga(path.c_str(), picture.data(), 5, 3, options) && ok;
+    }
+
+    SvModel tetrahedron;
+    tetrahedron.vertices = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+    tetrahedron.faces = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    ok = writeSv((dir + "/sv/tetrahedron.sv").c_str(), tetrahedron) && ok;
+    tetrahedron.entryCount = 2;
+    ok = writeSv((dir + "/sv/entries.sv").c_str(), tetrahedron) && ok;
+    ok = writeSv((dir + "/sv/empty.sv").c_str(), SvModel{}) && ok;
+    if (!ok)
+        std::fprintf(stderr, "make_seeds: cannot write into %s\n", dir.c_str());
+    return ok ? 0 : 1;
+}

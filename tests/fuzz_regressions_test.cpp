@@ -1,0 +1,37 @@
+// Inputs that once broke a reader stay here for good: each must now be refused or read safely.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "assets/sv.h"
+#include "assets/tga.h"
+
+namespace fs = std::filesystem;
+
+static std::vector<std::vector<std::uint8_t>> keptInputs(const char* reader)
+{
+    std::vector<std::vector<std::uint8_t>> inputs;
+    const fs::path dir = fs::path(BRINKHOEF_SOURCE_DIR) / "fuzz" / "regressions" / reader;
+    if (fs::is_directory(dir))
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    return inputs;
+}
+
+TEST(FuzzRegressions, KeptInputsAreHandledSafely)
+{
+    for (const auto& input : keptInputs("tga")) {
+        int width = 0, height = 0;
+        delete[] decodeTga(input.data(), input.size(), &width, &height);
+    }
+    for (const auto& input : keptInputs("sv")) {
+        Mesh* mesh = nullptr;
+        if (decodeMesh(input.data(), input.size(), mesh))
+            freeMesh(mesh);
+    }
+}
