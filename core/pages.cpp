@@ -1,9 +1,127 @@
 #include "core/pages.h"
 
-// Stand-in until the pages land: draws nothing but answers like the real table would.
-static const int pageCharacters[8] = {83, 142, 128, 102, 129, 113, 144, 106};
+#include <cstring>
+#include <string_view>
 
-bool drawPage(Pixel*, int pageIndex, int budget)
+#include "core/demo.h"
+
+// A birthday greeting for Teun, in Dutch. Trailing spaces and lines of spaces are pauses of
+// the typewriter; an empty line takes no time.
+constexpr Page pageTable[8] = {
+    {6,
+     {"Kluts presenteert:",
+      "       ",
+      "        F E E S T J E   2",
+      "        ",
+      "       \"weer een jaartje\"",
+      "",
+      "", ""}},
+    {7,
+     {"Hoera, hoera, hoi!",
+      "Eindelijk is de man ook",
+      "veertig jaar...",
+      "",
+      "Oude man dus, en ik dacht aan",
+      " een ouderwetse software-",
+      "productie voor Teun Vlierhouter.",
+      ""}},
+    {7,
+     {"Het is nu na enen 's nachts,",
+      "zondag 7 april, en hoe dan ook",
+      "moet ik nu per se nog iets",
+      "indrukwekkends erin inbouwen.",
+      "     ",
+      "   ",
+      "dus....",
+      ""}},
+    {7,
+     {"Haiku #1:",
+      "        ",
+      "De wegen zijn te lang      ",
+      "en de bus rijdt niet      ",
+      "Ik zit stil.",
+      "          ",
+      "(applaus!)",
+      ""}},
+    {7,
+     {"Haiku #2:",
+      "        ",
+      "Aap, noot, Mies en Wim      ",
+      "Kortjakje is nooit ziek      ",
+      "Poesje mauw, kom gauw.",
+      "         ",
+      "(Intelectueel aplausje!)",
+      ""}},
+    {7,
+     {"Haiku #3:",
+      "        ",
+      "Mijn horloge staat      ",
+      "de wijzers bewegen niet meer      ",
+      "Koop dan een nieuwe.",
+      "         ",
+      "(kuch...)",
+      ""}},
+    {8,
+     {"Het wordt tijd dat ik er",
+      "maar eens mee ophoud.",
+      "         ",
+      "Het is al laat en ik moet",
+      "nog wakker op je verjaardag",
+      "verschijnen :)",
+      "         ",
+      "Liefs, Femke..."}},
+    {8,
+     {"code:   Wobbe",
+      "",
+      "music:   Ties Romp!",
+      "",
+      "gfx:   Lotte de Kwastkoning",
+      "        ",
+      "looping... looping... looping...",
+      "(esc ?)"}},
+};
+
+static constexpr std::size_t partialLineSize = 100;  // characters of a cut line, with its zero
+
+// Every line fits the partial-line buffer and the font's range; checked here, once, so that
+// drawPage can copy without a bound of its own.
+static consteval bool tableIsSound()
 {
-    return budget <= pageCharacters[pageIndex];
+    for (const Page& page : pageTable) {
+        if (page.lineCount < 0 || page.lineCount > 8)
+            return false;
+        for (const char* line : page.lines) {
+            if (line == nullptr || std::string_view(line).size() >= partialLineSize)
+                return false;
+            for (const char c : std::string_view(line))
+                if (c < 32 || c > 126)
+                    return false;
+        }
+    }
+    return true;
+}
+static_assert(tableIsSound());
+
+bool drawPage(Pixel* band, int pageIndex, int budget)
+{
+    const Page& page = pageTable[pageIndex];
+    int remaining = budget;
+    for (int i = 0; i < page.lineCount; ++i) {
+        if (remaining <= 0)
+            return true;
+        const char* line = page.lines[i];
+        const int length = int(std::strlen(line));
+        const float baseline = float(50 + 32 * i);
+        if (remaining >= length) {
+            pageFont.drawString(band, line, 320.0f, baseline, 255);
+            remaining -= length;
+        } else {
+            char partial[partialLineSize];
+            std::memcpy(partial, line, std::size_t(remaining));
+            partial[remaining] = '\0';
+            pageFont.drawString(band, partial, 320.0f, baseline, 255);
+            remaining = 0;
+        }
+    }
+    return remaining <= 0;
 }

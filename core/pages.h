@@ -1,7 +1,21 @@
 #pragma once
+#include <cstdint>
+
 #include "core/pixel.h"
 
-// Draws page pageIndex (0..7) into the band (rows 640 pixels apart), showing at most budget
-// characters in reading order. True while the budget is used up (not larger than the page's
-// characters), false once the whole page is shown with budget to spare.
+// One page of text: lineCount lines, each drawn from column 320 on the baseline 50 + 32 x its
+// number. Entries from lineCount on are empty and never drawn.
+struct Page {
+    std::int32_t lineCount;
+    const char* lines[8];
+};
+
+// The eight pages, in the order they are shown. Characters 32..126 only.
+extern const Page pageTable[8];
+
+// Draws page pageIndex (0..7) into the band (rows 640 pixels apart) with pageFont, showing at
+// most budget characters in reading order: whole lines while the budget lasts, then the first
+// characters of the line where it runs out. Spaces cost like any character, empty lines
+// nothing. True while the budget is used up (not larger than the page's characters), false
+// once the whole page is shown with budget to spare.
 bool drawPage(Pixel* band, int pageIndex, int budget);

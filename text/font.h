@@ -3,28 +3,55 @@
 
 #include "core/pixel.h"
 
+struct GlyphSource;
+
 // One printable ASCII character (codes 32 to 126) of a Font.
 struct Glyph {
-    std::uint8_t* bitmap;    // until packed: blackBoxY rows of pitch bytes, levels 0..64
-    std::uint32_t blackBoxX;
-    std::int32_t blackBoxY;
-    std::uint32_t pitch;     // blackBoxX raised to a multiple of 4
-    std::int32_t originX;    // pen position to the black box's left edge
-    std::int32_t originY;    // baseline up to the black box's top edge
-    std::int32_t cellIncX;   // pen advance
-    std::uint8_t placed;     // 1 when the pixels are in the atlas
-    std::int32_t atlasX;
-    std::int32_t atlasY;
+    std::uint8_t* bitmap = nullptr;  // until packed: blackBoxY rows of pitch bytes, levels 0..64;
+                                     // null once packed, and for a glyph that failed to render
+    std::uint32_t blackBoxX = 0;
+    std::int32_t blackBoxY = 0;
+    std::uint32_t pitch = 0;     // blackBoxX raised to a multiple of 4: the width copied and drawn
+    std::int32_t originX = 0;    // pen position to the black box's left edge
+    std::int32_t originY = 0;    // baseline up to the black box's top edge
+    std::int32_t cellIncX = 0;   // pen advance
+    std::uint8_t placed = 0;     // 1 when the pixels are in the atlas
+    std::int32_t atlasX = 0;
+    std::int32_t atlasY = 0;
 };
 
-// One face at one pixel height, rasterised once into an 8-bit coverage atlas.
-// (Stand-in until the text renderer lands: builds nothing and draws nothing.)
+// One face at one pixel height, rasterised once into an 8-bit coverage atlas and drawn from
+// it onto 32-bit pixels, lightening them toward white.
 struct Font {
-    std::int32_t pixelHeight;
-    Glyph glyphs[96];        // slot i holds code 32 + i; slot 95 stays empty
-    std::uint8_t* atlas;
-    std::int32_t atlasSize;
+    static constexpr int firstCode = 32;
+    static constexpr int glyphCount = 95;  // codes 32..126
 
+    std::int32_t pixelHeight = 0;
+    Glyph glyphs[96];        // slot i holds code 32 + i; slot 95 stays empty
+    std::uint8_t* atlas = nullptr;  // atlasSize x atlasSize coverage bytes, row after row
+    std::int32_t atlasSize = 0;
+
+    Font() = default;
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // Renders codes 32..126 of the face fontconfig finds for faceName (see SystemGlyphSource)
+    // at pixelHeight (the cell height) and packs them into a new atlasSize x atlasSize atlas.
+    // Glyphs that find no room, or fail to render, stay unplaced and draw as the space.
     void build(const char* faceName, int pixelHeight, int atlasSize);
+    // The same with the glyphs taken from source. A rebuild frees what the last build kept.
+    void build(GlyphSource& source, int pixelHeight, int atlasSize);
+
+    // Blends placed glyph glyphIndex (0..94) toward white with its top-left black-box pixel at
+    // (ceil x, ceil y); rows are 640 pixels apart; only alpha's low 8 bits count. Nothing is
+    // clipped: the caller keeps the glyph inside the target.
+    void drawGlyph(Pixel* target, float x, float y, int glyphIndex, int alpha) const;
+    // Draws text (NUL-terminated) from pen column x on baseline y. Bytes outside 32..126 and
+    // unplaced glyphs draw as the space and advance by the space's width. No clipping.
     void drawString(Pixel* target, const char* text, float x, float y, int alpha) const;
+
+private:
+    void release();
+    void pack(int tallest);
 };
