@@ -1,5 +1,10 @@
 // The page table (shape, fixed texts, totals, fit at the page font's advances) and drawPage
 // (the character budget, the pauses, the result).
+// GCC 12 warns of maybe-uninitialised members inside std::regex's own std::function when
+// optimising with the sanitizers: a known false positive of the library, not of this test.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include <cmath>

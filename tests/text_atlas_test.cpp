@@ -1,6 +1,9 @@
 // Font::build: the glyph fields, the space, the shelf packing and its limits, the levels.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "tests/support/glyph_fixtures.h"
 #include "text/font.h"
 
@@ -217,6 +220,48 @@ TEST(FontAtlas, AGlyphTheSourceCannotGiveIsEmptyUnplacedAndTakesNoRoom)
         EXPECT_EQ(g.originX, 0);
         EXPECT_EQ(g.cellIncX, 0);
         EXPECT_EQ(font.glyphs[2].atlasX, 5) << "'\"' goes where '!' would have gone";
+    }
+}
+
+TEST(FontAtlas, RandomGlyphSetsStayInsideTheAtlasWithoutOverlapping)
+{
+    std::mt19937 random(20240407);
+    for (int round = 0; round < 300; ++round) {
+        FakeGlyphSource source;
+        const int size = std::uniform_int_distribution<int>(0, 96)(random);
+        std::uniform_int_distribution<int> extent(0, std::uniform_int_distribution<int>(1, 48)(random));
+        for (int code = 32; code <= 126; ++code) {
+            const bool fails = std::uniform_int_distribution<int>(0, 19)(random) == 0;
+            source.glyphs[code] = {.blackBoxX = std::uint32_t(extent(random)),
+                                   .blackBoxY = std::uint32_t(extent(random)), .level = 64,
+                                   .failure = fails ? FakeGlyph::atSize : FakeGlyph::none};
+        }
+        Font font;
+        font.build(source, 32, size);
+
+        SCOPED_TRACE(testing::Message() << "round " << round << ", atlas " << size);
+        // Each placed glyph's box and the empty column after it belong to that glyph alone;
+        // every byte is full where a glyph other than the blank space lies, else zero.
+        std::vector<int> owner(std::size_t(size) * size, -1);
+        std::vector<std::uint8_t> expected(std::size_t(size) * size, 0);
+        for (int i = 0; i < Font::glyphCount; ++i) {
+            const Glyph& g = font.glyphs[i];
+            const bool failed = source.glyphs[32 + i].failure != FakeGlyph::none;
+            ASSERT_EQ(g.bitmap == nullptr, failed || g.placed) << "slot " << i;
+            if (!g.placed)
+                continue;
+            ASSERT_LE(g.atlasX + int(g.pitch), size - 2) << "slot " << i;
+            ASSERT_LE(g.atlasY + g.blackBoxY, size) << "slot " << i;
+            for (int y = g.atlasY; y < g.atlasY + g.blackBoxY; ++y)
+                for (int x = g.atlasX; x <= g.atlasX + int(g.pitch); ++x) {
+                    ASSERT_EQ(owner[y * size + x], -1) << "slot " << i << " at (" << x << ", " << y << ")";
+                    owner[y * size + x] = i;
+                    if (i > 0 && x < g.atlasX + int(g.pitch))
+                        expected[y * size + x] = 255;
+                }
+        }
+        for (int j = 0; j < size * size; ++j)
+            ASSERT_EQ(font.atlas[j], expected[j]) << "at (" << j % size << ", " << j / size << ")";
     }
 }
 
