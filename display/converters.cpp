@@ -2,11 +2,23 @@
 
 #include <cstring>
 
-// Plain per-pixel versions; the hot loops get their vector forms with the display work.
+#include "display/converter_kernels.h"
+#include "display/converters_reference.h"
 
 void fastCopy(void* destination, const void* source, std::size_t byteCount)
 {
+    // The C library's copy already moves whole cache lines with the widest registers there are.
     std::memcpy(destination, source, byteCount);
+}
+
+// The widest kernel for this format that the processor runs, else the plain version.
+static PixelConverter fastest(const char* format, PixelConverter plain)
+{
+    PixelConverter best = plain;
+    for (const ConverterKernel& k : converterKernels())
+        if (std::strcmp(k.format, format) == 0 && k.supported())
+            best = k.convert;
+    return best;
 }
 
 void convertRgb32(const Pixel* source, std::uint8_t* destination, std::int32_t count)
@@ -17,73 +29,44 @@ void convertRgb32(const Pixel* source, std::uint8_t* destination, std::int32_t c
 
 void convertBgr32(const Pixel* source, std::uint8_t* destination, std::int32_t count)
 {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Pixel p = source[i];
-        const std::uint32_t w = (p & 0xFF00) | ((p >> 16) & 0xFF) | ((p & 0xFF) << 16);
-        std::memcpy(destination + 4 * i, &w, 4);
-    }
+    static const PixelConverter convert = fastest("bgr32", reference::convertBgr32);
+    convert(source, destination, count);
 }
 
 void convertRgb24(const Pixel* source, std::uint8_t* destination, std::int32_t count)
 {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Pixel p = source[i];
-        destination[3 * i] = std::uint8_t(p);
-        destination[3 * i + 1] = std::uint8_t(p >> 8);
-        destination[3 * i + 2] = std::uint8_t(p >> 16);
-    }
+    static const PixelConverter convert = fastest("rgb24", reference::convertRgb24);
+    convert(source, destination, count);
 }
 
 void convertBgr24(const Pixel* source, std::uint8_t* destination, std::int32_t count)
 {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Pixel p = source[i];
-        destination[3 * i] = std::uint8_t(p >> 16);
-        destination[3 * i + 1] = std::uint8_t(p >> 8);
-        destination[3 * i + 2] = std::uint8_t(p);
-    }
-}
-
-static void store16(std::uint8_t* destination, std::uint32_t v)
-{
-    destination[0] = std::uint8_t(v);
-    destination[1] = std::uint8_t(v >> 8);
+    static const PixelConverter convert = fastest("bgr24", reference::convertBgr24);
+    convert(source, destination, count);
 }
 
 void convertRgb565(const Pixel* source, std::uint8_t* destination, std::int32_t count)
 {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Pixel p = source[i];
-        store16(destination + 2 * i,
-                (((p >> 16) & 0xFF) >> 3) << 11 | (((p >> 8) & 0xFF) >> 2) << 5 | (p & 0xFF) >> 3);
-    }
+    static const PixelConverter convert = fastest("rgb565", reference::convertRgb565);
+    convert(source, destination, count);
 }
 
 void convertBgr565(const Pixel* source, std::uint8_t* destination, std::int32_t count)
 {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Pixel p = source[i];
-        store16(destination + 2 * i,
-                ((p & 0xFF) >> 3) << 11 | (((p >> 8) & 0xFF) >> 2) << 5 | ((p >> 16) & 0xFF) >> 3);
-    }
+    static const PixelConverter convert = fastest("bgr565", reference::convertBgr565);
+    convert(source, destination, count);
 }
 
 void convertRgb555(const Pixel* source, std::uint8_t* destination, std::int32_t count)
 {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Pixel p = source[i];
-        store16(destination + 2 * i,
-                (((p >> 16) & 0xFF) >> 3) << 10 | (((p >> 8) & 0xFF) >> 3) << 5 | (p & 0xFF) >> 3);
-    }
+    static const PixelConverter convert = fastest("rgb555", reference::convertRgb555);
+    convert(source, destination, count);
 }
 
 void convertBgr555(const Pixel* source, std::uint8_t* destination, std::int32_t count)
 {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Pixel p = source[i];
-        store16(destination + 2 * i,
-                ((p & 0xFF) >> 3) << 10 | (((p >> 8) & 0xFF) >> 3) << 5 | ((p >> 16) & 0xFF) >> 3);
-    }
+    static const PixelConverter convert = fastest("bgr555", reference::convertBgr555);
+    convert(source, destination, count);
 }
 
 const PixelFormat pixelFormats[8] = {

@@ -1,0 +1,162 @@
+// Vector converters for x86-64. Every kernel converts whole batches and hands the rest of the
+// row to the plain version, so a pixel's bytes never depend on where it falls in the row.
+// Loads and stores are unaligned: rows start anywhere (a texture's pitch, a test's odd
+// offset), and on aligned addresses unaligned access costs the same.
+#include "display/converter_kernels.h"
+
+#include "display/converters_reference.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+static bool hasSse2() { return true; }  // part of x86-64 itself
+static bool hasSsse3() { return __builtin_cpu_supports("ssse3"); }
+static bool hasAvx2() { return __builtin_cpu_supports("avx2"); }
+
+using RestOfRow = void (*)(const Pixel*, std::uint8_t*, std::int32_t);
+
+static __m128i load4(const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+static void store16(std::uint8_t* d, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); }
+
+__attribute__((target("avx2"))) static __m256i load8(const Pixel* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) static void store32(std::uint8_t* d, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
+}
+
+// Byte shuffles within each 16 bytes: bgr32 swaps red and blue and zeroes the fourth byte;
+// the 24-bit ones gather four pixels' colour bytes into the low 12 bytes (the top 4 become 0).
+alignas(16) static const std::int8_t swapRedBlue[16] = {2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1};
+alignas(16) static const std::int8_t gatherBgr[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
+alignas(16) static const std::int8_t gatherRgb[16] = {2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1};
+
+static __m128i shuffle128(const std::int8_t* bytes)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+__attribute__((target("ssse3"))) static void convertBgr32Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    const __m128i swap = shuffle128(swapRedBlue);
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        store16(d + 4 * i, _mm_shuffle_epi8(load4(s + i), swap));
+    reference::convertBgr32(s + i, d + 4 * i, count - i);
+}
+
+// 16 pixels a step: four gathered 12-byte groups joined into three 16-byte stores.
+__attribute__((target("ssse3"))) static std::int32_t convert24Ssse3(const Pixel* s, std::uint8_t* d,
+                                                                    std::int32_t count, __m128i gather)
+{
+    std::int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i a = _mm_shuffle_epi8(load4(s + i), gather);
+        const __m128i b = _mm_shuffle_epi8(load4(s + i + 4), gather);
+        const __m128i c = _mm_shuffle_epi8(load4(s + i + 8), gather);
+        const __m128i e = _mm_shuffle_epi8(load4(s + i + 12), gather);
+        std::uint8_t* out = d + 3 * i;
+        store16(out, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        store16(out + 16, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        store16(out + 32, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(e, 4)));
+    }
+    return i;
+}
+
+__attribute__((target("ssse3"))) static void convertRgb24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherBgr));
+    reference::convertRgb24(s + done, d + 3 * done, count - done);
+}
+
+__attribute__((target("ssse3"))) static void convertBgr24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherRgb));
+    reference::convertBgr24(s + done, d + 3 * done, count - done);
+}
+
+// The 16-bit formats in 32-bit lanes. Red's and blue's top five bits are kept in the two 16-bit
+// halves of each lane (p & 0x00F800F8) and one multiply-add moves both to their places at
+// once; green is masked in where it already lies, and one shift brings the value down.
+//   565: blue x 4 lands in bits 5-9, red x 0x2000 in bits 16-20, green (p & 0xFC00) in 10-15,
+//        and >> 5 gives the value; the blue-high formats swap the two weights.
+//   555: the weights 8 and 0x2000 with green p & 0xF800, and >> 6.
+struct Pack16 {
+    int weights;  // the multiplier of the low half (blue) in the low 16 bits, of red in the high
+    int greenMask;
+    int shift;
+};
+constexpr Pack16 rgb565{0x20000004, 0xFC00, 5};
+constexpr Pack16 bgr565{0x00042000, 0xFC00, 5};
+constexpr Pack16 rgb555{0x20000008, 0xF800, 6};
+constexpr Pack16 bgr555{0x00082000, 0xF800, 6};
+
+template <Pack16 f>
+static __m128i lanes16(__m128i p)
+{
+    const __m128i redBlue = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(f.weights));
+    const __m128i v = _mm_or_si128(redBlue, _mm_and_si128(p, _mm_set1_epi32(f.greenMask)));
+    // SSE2 narrows 32 to 16 bits only with signed saturation: the value goes up to the lane's
+    // top half and comes down arithmetically, so one of 0x8000 or more passes unchanged.
+    return _mm_srai_epi32(_mm_slli_epi32(v, 16 - f.shift), 16);
+}
+
+template <Pack16 f, RestOfRow rest>
+static void convert16Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    std::int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        store16(d + 2 * i, _mm_packs_epi32(lanes16<f>(load4(s + i)), lanes16<f>(load4(s + i + 4))));
+    rest(s + i, d + 2 * i, count - i);
+}
+
+template <Pack16 f>
+__attribute__((target("avx2"))) static __m256i lanes16Avx2(__m256i p)
+{
+    const __m256i redBlue =
+        _mm256_madd_epi16(_mm256_and_si256(p, _mm256_set1_epi32(0x00F800F8)), _mm256_set1_epi32(f.weights));
+    return _mm256_srli_epi32(_mm256_or_si256(redBlue, _mm256_and_si256(p, _mm256_set1_epi32(f.greenMask))), f.shift);
+}
+
+template <Pack16 f, RestOfRow rest>
+__attribute__((target("avx2"))) static void convert16Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    std::int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        // Narrowing works within each 16-byte half; the permute puts the four quarters in order.
+        const __m256i packed = _mm256_packus_epi32(lanes16Avx2<f>(load8(s + i)), lanes16Avx2<f>(load8(s + i + 8)));
+        store32(d + 2 * i, _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    rest(s + i, d + 2 * i, count - i);
+}
+
+static const ConverterKernel kernels[] = {
+    {"bgr32", "ssse3", convertBgr32Ssse3, hasSsse3},
+    {"rgb24", "ssse3", convertRgb24Ssse3, hasSsse3},
+    {"bgr24", "ssse3", convertBgr24Ssse3, hasSsse3},
+    {"rgb565", "sse2", convert16Sse2<rgb565, reference::convertRgb565>, hasSse2},
+    {"rgb565", "avx2", convert16Avx2<rgb565, reference::convertRgb565>, hasAvx2},
+    {"bgr565", "sse2", convert16Sse2<bgr565, reference::convertBgr565>, hasSse2},
+    {"bgr565", "avx2", convert16Avx2<bgr565, reference::convertBgr565>, hasAvx2},
+    {"rgb555", "sse2", convert16Sse2<rgb555, reference::convertRgb555>, hasSse2},
+    {"rgb555", "avx2", convert16Avx2<rgb555, reference::convertRgb555>, hasAvx2},
+    {"bgr555", "sse2", convert16Sse2<bgr555, reference::convertBgr555>, hasSse2},
+    {"bgr555", "avx2", convert16Avx2<bgr555, reference::convertBgr555>, hasAvx2},
+};
+
+std::span<const ConverterKernel> converterKernels()
+{
+    return kernels;
+}
+
+#else
+
+std::span<const ConverterKernel> converterKernels()
+{
+    return {};
+}
+
+#endif

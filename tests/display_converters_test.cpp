@@ -1,0 +1,295 @@
+// The pixel converters: every vector kernel against the plain per-pixel version, the edge
+// pixels, the choice by bit count and masks, and two outside libraries as independent oracles.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <pixman.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/converter_kernels.h"
+#include "display/converters.h"
+#include "display/converters_reference.h"
+#include "display/sdl_formats.h"
+
+static int bytesPerPixel(const PixelFormat& f) { return f.bits / 8; }
+
+static PixelConverter referenceOf(const std::string& name)
+{
+    struct Entry {
+        const char* name;
+        PixelConverter convert;
+    };
+    static const Entry entries[] = {
+        {"rgb32", reference::convertRgb32},   {"bgr32", reference::convertBgr32},
+        {"rgb24", reference::convertRgb24},   {"bgr24", reference::convertBgr24},
+        {"rgb565", reference::convertRgb565}, {"bgr565", reference::convertBgr565},
+        {"rgb555", reference::convertRgb555}, {"bgr555", reference::convertBgr555},
+    };
+    for (const Entry& e : entries)
+        if (name == e.name)
+            return e.convert;
+    return nullptr;
+}
+
+static std::vector<Pixel> randomPixels(std::mt19937& random, std::size_t count)
+{
+    std::vector<Pixel> pixels(count);
+    for (Pixel& p : pixels)
+        p = Pixel(random());  // the fourth byte too: only rgb32 may pass it on
+    return pixels;
+}
+
+// The first differing destination byte as "pixel i byte j: got x, want y", or "".
+static std::string firstDifference(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want,
+                                   std::size_t start, int pixelBytes)
+{
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i]) {
+            char text[96];
+            const long offset = long(i) - long(start);
+            std::snprintf(text, sizeof text, "byte %ld (pixel %ld byte %ld): got %02x, want %02x", offset,
+                          offset / pixelBytes, offset % pixelBytes, got[i], want[i]);
+            return text;
+        }
+    return "";
+}
+
+struct Candidate {
+    std::string what;
+    std::string format;
+    PixelConverter convert;
+};
+
+// Every kernel this processor runs, and the public converters, which pick among them.
+static std::vector<Candidate> candidates()
+{
+    std::vector<Candidate> all;
+    for (const PixelFormat& f : pixelFormats)
+        all.push_back({std::string("public ") + f.name, f.name, f.converter});
+    for (const ConverterKernel& k : converterKernels()) {
+        if (k.supported())
+            all.push_back({std::string(k.instructions) + " " + k.format, k.format, k.convert});
+        else
+            std::printf("note: this processor cannot run the %s %s kernel; not tested here\n", k.instructions,
+                        k.format);
+    }
+    return all;
+}
+
+TEST(Converters, EveryKernelMatchesThePlainVersionOnRandomRowsOfEveryWidth)
+{
+    std::mt19937 random(20240611);
+    constexpr int guard = 64;  // bytes before and after the row that must stay as they were
+    std::vector<int> widths;
+    for (int w = 0; w <= 40; ++w)
+        widths.push_back(w);
+    widths.insert(widths.end(), {81, 640});  // several whole batches and a rest; a full frame row
+
+    for (const Candidate& c : candidates()) {
+        const PixelFormat& format = *findPixelFormat(c.format.c_str());
+        const PixelConverter plain = referenceOf(c.format);
+        const int pixelBytes = bytesPerPixel(format);
+        for (int width : widths) {
+            // Odd starting points for both rows: a row can begin anywhere in a picture's pitch.
+            for (int shift = 0; shift < 4; ++shift) {
+                SCOPED_TRACE(c.what + ", width " + std::to_string(width) + ", shift " + std::to_string(shift));
+                const std::vector<Pixel> row = randomPixels(random, std::size_t(width) + 4);
+                const Pixel* source = row.data() + shift;
+                const std::size_t start = guard + std::size_t(shift) * 5;
+                std::vector<std::uint8_t> got(start + std::size_t(width) * pixelBytes + guard);
+                for (std::uint8_t& b : got)
+                    b = std::uint8_t(random());
+                std::vector<std::uint8_t> want = got;
+                const std::vector<Pixel> before = row;
+
+                c.convert(source, got.data() + start, width);
+                plain(source, want.data() + start, width);
+
+                const std::string difference = firstDifference(got, want, start, pixelBytes);
+                ASSERT_EQ(difference, "");
+                ASSERT_EQ(row, before) << "the source row was written";
+            }
+        }
+    }
+}
+
+TEST(Converters, PlainVersionsWriteNothingPastTheRow)
+{
+    // The kernels are held against these, so these are held against the rule themselves.
+    for (const PixelFormat& f : pixelFormats) {
+        SCOPED_TRACE(f.name);
+        const Pixel row[3] = {0x00FFFFFF, 0xFFFFFFFF, 0xFF123456};
+        for (int width = 0; width <= 3; ++width) {
+            std::vector<std::uint8_t> out(16, 0xEE);
+            referenceOf(f.name)(row, out.data(), width);
+            for (std::size_t i = std::size_t(width) * bytesPerPixel(f); i < out.size(); ++i)
+                ASSERT_EQ(out[i], 0xEE) << "width " << width << ", byte " << i;
+        }
+    }
+}
+
+TEST(Converters, EdgePixelsBecomeExactlyTheseValues)
+{
+    // Each destination pixel read as a little-endian value of its bytes.
+    struct Case {
+        Pixel pixel;
+        std::uint32_t rgb32, bgr32, rgb24, bgr24, rgb565, bgr565, rgb555, bgr555;
+    };
+    const Case cases[] = {
+        {0x00000000, 0x00000000, 0x000000, 0x000000, 0x000000, 0x0000, 0x0000, 0x0000, 0x0000},
+        {0x00FFFFFF, 0x00FFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFF, 0xFFFF, 0x7FFF, 0x7FFF},
+        {0x00FF0000, 0x00FF0000, 0x0000FF, 0xFF0000, 0x0000FF, 0xF800, 0x001F, 0x7C00, 0x001F},
+        {0x0000FF00, 0x0000FF00, 0x00FF00, 0x00FF00, 0x00FF00, 0x07E0, 0x07E0, 0x03E0, 0x03E0},
+        {0x000000FF, 0x000000FF, 0xFF0000, 0x0000FF, 0xFF0000, 0x001F, 0xF800, 0x001F, 0x7C00},
+        // each channel just below its first kept step: nothing is rounded up
+        {0x00070307, 0x00070307, 0x070307, 0x070307, 0x070307, 0x0000, 0x0000, 0x0000, 0x0000},
+        // green keeps one more bit in 565: 4 is its first step there, 8 in 555
+        {0x00000400, 0x00000400, 0x000400, 0x000400, 0x000400, 0x0020, 0x0020, 0x0000, 0x0000},
+        {0x00000800, 0x00000800, 0x000800, 0x000800, 0x000800, 0x0040, 0x0040, 0x0020, 0x0020},
+        {0x00080408, 0x00080408, 0x080408, 0x080408, 0x080408, 0x0821, 0x0821, 0x0401, 0x0401},
+        // the fourth byte reaches only rgb32; bgr32 writes 0 there
+        {0xAB123456, 0xAB123456, 0x563412, 0x123456, 0x563412, 0x11AA, 0x51A2, 0x08CA, 0x28C2},
+        {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFF, 0xFFFF, 0x7FFF, 0x7FFF},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t expected[8] = {c.rgb32, c.bgr32, c.rgb24, c.bgr24, c.rgb565, c.bgr565, c.rgb555, c.bgr555};
+        for (int f = 0; f < 8; ++f) {
+            const PixelFormat& format = pixelFormats[f];
+            const int pixelBytes = bytesPerPixel(format);
+            // A row of 40 copies puts the pixel in whole batches and in the per-pixel rest.
+            const std::vector<Pixel> row(40, c.pixel);
+            for (const PixelConverter convert : {format.converter, referenceOf(format.name)}) {
+                std::vector<std::uint8_t> out(row.size() * pixelBytes);
+                convert(row.data(), out.data(), std::int32_t(row.size()));
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    std::uint32_t value = 0;
+                    for (int b = 0; b < pixelBytes; ++b)
+                        value |= std::uint32_t(out[i * pixelBytes + b]) << (8 * b);
+                    ASSERT_EQ(value, expected[f]) << std::hex << "pixel 0x" << c.pixel << " in " << format.name
+                                                  << " at " << std::dec << i
+                                                  << (convert == format.converter ? "" : " (plain)");
+                }
+            }
+        }
+    }
+}
+
+TEST(Converters, ChosenByExactlyTheBitCountAndMasksOfTheEightFormats)
+{
+    struct Case {
+        int bits;
+        std::uint32_t red, green, blue;
+        PixelConverter expected;
+    };
+    const Case cases[] = {
+        {32, 0xFF0000, 0xFF00, 0xFF, convertRgb32},
+        {32, 0xFF, 0xFF00, 0xFF0000, convertBgr32},
+        {24, 0xFF0000, 0xFF00, 0xFF, convertRgb24},
+        {24, 0xFF, 0xFF00, 0xFF0000, convertBgr24},
+        {16, 0xF800, 0x7E0, 0x1F, convertRgb565},
+        {16, 0x1F, 0x7E0, 0xF800, convertBgr565},
+        {16, 0x7C00, 0x3E0, 0x1F, convertRgb555},
+        {16, 0x1F, 0x3E0, 0x7C00, convertBgr555},
+        // the right masks with another bit count
+        {24, 0xF800, 0x7E0, 0x1F, nullptr},
+        {32, 0xF800, 0x7E0, 0x1F, nullptr},
+        {16, 0xFF0000, 0xFF00, 0xFF, nullptr},
+        {15, 0x7C00, 0x3E0, 0x1F, nullptr},
+        {8, 0xE0, 0x1C, 0x3, nullptr},
+        {0, 0, 0, 0, nullptr},
+        // the 16-bit masks of one row mixed with those of another
+        {16, 0xF800, 0x3E0, 0x1F, nullptr},
+        {16, 0x7C00, 0x7E0, 0x1F, nullptr},
+        {16, 0x1F, 0x7E0, 0x7C00, nullptr},
+        {16, 0xF800, 0x7E0, 0xF800, nullptr},
+        // 32 bits with another green, or red and blue both high
+        {32, 0xFF0000, 0xFF000000, 0xFF, nullptr},
+        {32, 0xFF000000, 0xFF0000, 0xFF00, nullptr},
+        {32, 0xFF0000, 0xFF00, 0xFF0000, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseConverter(c.bits, c.red, c.green, c.blue), c.expected)
+            << c.bits << std::hex << " 0x" << c.red << " 0x" << c.green << " 0x" << c.blue;
+
+    for (const PixelFormat& f : pixelFormats)
+        EXPECT_EQ(findPixelFormat(f.name), &f);
+    for (const char* name : {"", "RGB32", "rgb16", "rgb5650", "bgr"})
+        EXPECT_EQ(findPixelFormat(name), nullptr) << name;
+}
+
+TEST(Converters, MatchPixmanSourceComposites)
+{
+    // pixman names formats by their value from the high bit down, as we do.
+    const pixman_format_code_t targets[8] = {PIXMAN_x8r8g8b8, PIXMAN_x8b8g8r8, PIXMAN_r8g8b8,   PIXMAN_b8g8r8,
+                                             PIXMAN_r5g6b5,   PIXMAN_b5g6r5,   PIXMAN_x1r5g5b5, PIXMAN_x1b5g5r5};
+    std::mt19937 random(7);
+    constexpr int width = 203;  // whole batches and a rest
+    std::vector<Pixel> source = randomPixels(random, width);
+    for (Pixel& p : source)
+        p &= 0x00FFFFFF;  // pixman's copy between equal formats would carry the fourth byte, its
+                          // conversions drop it: the edge test covers that byte
+    pixman_image_t* from = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, 1, source.data(), width * 4);
+    for (int f = 0; f < 8; ++f) {
+        const PixelFormat& format = pixelFormats[f];
+        SCOPED_TRACE(format.name);
+        const int rowBytes = width * bytesPerPixel(format);
+        std::vector<std::uint32_t> oracle((rowBytes + 3) / 4, 0);
+        pixman_image_t* to = pixman_image_create_bits(targets[f], width, 1, oracle.data(), int(oracle.size()) * 4);
+        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, width, 1);
+        pixman_image_unref(to);
+
+        std::vector<std::uint8_t> want(rowBytes), got(rowBytes);
+        std::memcpy(want.data(), oracle.data(), rowBytes);
+        format.converter(source.data(), got.data(), width);
+        EXPECT_EQ(firstDifference(got, want, 0, bytesPerPixel(format)), "");
+    }
+    pixman_image_unref(from);
+}
+
+TEST(Converters, MatchSdlConversionIntoTheTextureFormatTheDisplayWouldUse)
+{
+    // The display asks SDL for the texture format of each of our formats and picks the converter
+    // from what SDL reports for it; SDL's own conversion into that format is the oracle.
+    std::mt19937 random(11);
+    constexpr int width = 203;
+    const std::vector<Pixel> source = randomPixels(random, width);
+    for (const PixelFormat& format : pixelFormats) {
+        SCOPED_TRACE(format.name);
+        const Uint32 texture = sdlPixelFormat({format.bits, format.redMask, format.greenMask, format.blueMask});
+        ASSERT_NE(texture, Uint32(SDL_PIXELFORMAT_UNKNOWN));
+        const DisplayFormat reported = displayFormatOf(texture);
+        EXPECT_EQ(chooseConverter(reported.bits, reported.redMask, reported.greenMask, reported.blueMask),
+                  format.converter)
+            << SDL_GetPixelFormatName(texture);
+
+        const int pixelBytes = bytesPerPixel(format);
+        std::vector<std::uint8_t> want(std::size_t(width) * pixelBytes, 0), got(want.size(), 0);
+        ASSERT_EQ(SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, source.data(), width * 4, texture,
+                                    want.data(), width * pixelBytes),
+                  0)
+            << SDL_GetError();
+        format.converter(source.data(), got.data(), width);
+        if (std::strcmp(format.name, "bgr32") == 0 || std::strcmp(format.name, "rgb32") == 0)
+            for (std::size_t i = 3; i < got.size(); i += 4)
+                got[i] = want[i];  // SDL leaves the unused byte alone or copies it; ours is fixed by the edge test
+        EXPECT_EQ(firstDifference(got, want, 0, pixelBytes), "");
+    }
+}
+
+TEST(Converters, SdlFormatsOutsideTheEightAreNotOurs)
+{
+    // Formats a window may report that we cannot write: 8-bit palettes, alpha in the low bits,
+    // colour in 12 bits, planar video.
+    for (Uint32 f : {Uint32(SDL_PIXELFORMAT_INDEX8), Uint32(SDL_PIXELFORMAT_RGBA8888),
+                     Uint32(SDL_PIXELFORMAT_RGB444), Uint32(SDL_PIXELFORMAT_ARGB2101010),
+                     Uint32(SDL_PIXELFORMAT_YV12), Uint32(SDL_PIXELFORMAT_UNKNOWN)}) {
+        const DisplayFormat d = displayFormatOf(f);
+        EXPECT_EQ(chooseConverter(d.bits, d.redMask, d.greenMask, d.blueMask), nullptr) << SDL_GetPixelFormatName(f);
+        EXPECT_EQ(sdlPixelFormat(d), Uint32(SDL_PIXELFORMAT_UNKNOWN)) << SDL_GetPixelFormatName(f);
+    }
+}
