@@ -49,7 +49,10 @@ int main(int argc, char** argv)
     case Options::Mode::demo:
         break;
     }
-    static SystemPlatform system;
+    DisplayOptions display;
+    display.windowed = options.window;
+    display.format = options.pixelFormat.empty() ? nullptr : findPixelFormat(options.pixelFormat.c_str());
+    static SystemPlatform system(display);
     installPlatform(system);
     return WinMain();
 }

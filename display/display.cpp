@@ -1,19 +1,166 @@
 #include "display/display.h"
 
-static CloseHandlerList closeHandlers;
+#include <cstdlib>
+#include <initializer_list>
 
-bool displayOpen(const char*, int, int)
+#include "display/window_system.h"
+
+// The device's state, one for the life of the process. What stands for what on a window
+// system of today: the window and its full-screen state are the window; the presenter (a
+// renderer whose present swaps buffers) is the flipping chain; the picture (a streaming
+// texture) is the back buffer frames are converted into; its pixel format is the mode's.
+namespace {
+struct Display {
+    CloseHandlerList closeHandlers;
+    PixelConverter converter = nullptr;
+    int width = 0;
+    int height = 0;
+    bool active = false;  // the window has the focus; frames are shown only then
+    bool videoUp = false, windowUp = false, presenterUp = false, pictureUp = false;
+    DisplayOptions options;
+    WindowSystem* system = nullptr;
+};
+}  // namespace
+
+static Display display;
+
+static WindowSystem& windowSystem()
 {
-    closeHandlers = CloseHandlerList{};
+    if (!display.system)
+        display.system = &sdlWindowSystem();
+    return *display.system;
+}
+
+void displaySetOptions(const DisplayOptions& options)
+{
+    display.options = options;
+}
+
+void displayUseWindowSystem(WindowSystem& system)
+{
+    display.system = &system;
+}
+
+static DisplayFormat formatOf(const PixelFormat& f)
+{
+    return {f.bits, f.redMask, f.greenMask, f.blueMask};
+}
+
+static PixelConverter converterFor(const DisplayFormat& f)
+{
+    return chooseConverter(f.bits, f.redMask, f.greenMask, f.blueMask);
+}
+
+// The picture's format. A forced one is the only one tried. Otherwise the screen's own comes
+// first when we can write it (no conversion after ours), then 32, 24 and 16 bits in turn.
+static bool createPicture(WindowSystem& ws, DisplayFormat& obtained)
+{
+    DisplayFormat tries[4];
+    int count = 0;
+    if (display.options.format) {
+        tries[count++] = formatOf(*display.options.format);
+    } else {
+        DisplayFormat screen;
+        if (ws.screenFormat(screen) && converterFor(screen))
+            tries[count++] = screen;
+        for (const char* name : {"rgb32", "rgb24", "rgb565"})
+            tries[count++] = formatOf(*findPixelFormat(name));
+    }
+    for (int i = 0; i < count; ++i)
+        if (ws.createPicture(tries[i], display.width, display.height, obtained))
+            return true;
+    return false;
+}
+
+bool displayOpen(const char* title, int width, int height)
+{
+    WindowSystem& ws = windowSystem();
+    display.width = width;
+    display.height = height;
+    display.closeHandlers = CloseHandlerList{};
+    display.active = false;
+
+    if (!(display.videoUp = ws.startVideo()))
+        return false;
+    if (!(display.windowUp = ws.createWindow(title, width, height, display.options.windowed)))
+        return false;
+    // A chain whose flip waits for the screen's refresh, else one that does not; no chain,
+    // no display.
+    if (!(display.presenterUp = ws.createPresenter(true) || ws.createPresenter(false)))
+        return false;
+    DisplayFormat obtained;
+    if (!(display.pictureUp = createPicture(ws, obtained)))
+        return false;
+    display.converter = converterFor(obtained);
+    if (!display.converter)
+        return false;
+    ws.hideCursor();
+    ws.setScreenSaver(false);
     return true;
 }
 
 bool displayAddCloseHandler(CloseHandler handler)
 {
-    return closeHandlers.add(handler);
+    return display.closeHandlers.add(handler);
 }
 
-bool displayPresent(const Pixel*)
+static void answerEvents(WindowSystem& ws)
 {
+    for (WindowEvent e = ws.nextEvent(); e != WindowEvent::none; e = ws.nextEvent()) {
+        switch (e) {
+        case WindowEvent::focusGained:
+            display.active = true;
+            break;
+        case WindowEvent::focusLost:
+            display.active = false;
+            break;
+        case WindowEvent::escapeKey:
+        case WindowEvent::closeRequest:
+            displayClose();
+        case WindowEvent::otherKey:  // swallowed
+        case WindowEvent::other:
+        case WindowEvent::none:
+            break;
+        }
+    }
+}
+
+bool displayPresent(const Pixel* pixels)
+{
+    WindowSystem& ws = windowSystem();
+    answerEvents(ws);
+    if (!display.active) {
+        ws.sleep(1);  // keeps the paused loop from spinning
+        return true;
+    }
+    std::uint8_t* picture = nullptr;
+    int pitch = 0;
+    if (!ws.lockPicture(picture, pitch))
+        return false;
+    for (int y = 0; y < display.height; ++y)
+        display.converter(pixels + y * display.width, picture + y * pitch, display.width);
+    ws.unlockPicture();
+    ws.present();
+    ws.yield();
     return true;
+}
+
+void displayClose()
+{
+    WindowSystem& ws = windowSystem();
+    if (display.pictureUp)
+        ws.destroyPicture();
+    if (display.presenterUp)
+        ws.destroyPresenter();
+    if (display.windowUp)
+        ws.destroyWindow();
+    // The screen saver is the window system's to switch, so it goes back on while that is
+    // still up, just before it stops.
+    if (display.videoUp) {
+        ws.setScreenSaver(true);
+        ws.stopVideo();
+    }
+    display.pictureUp = display.presenterUp = display.windowUp = display.videoUp = false;
+    display.closeHandlers.runAll();
+    std::exit(0);
 }

@@ -1,9 +1,32 @@
 #pragma once
 #include "core/pixel.h"
 #include "display/close_handlers.h"
+#include "display/converters.h"
 
-// The display device. (Stand-in until the SDL display lands: opens, shows nothing and
-// never closes on its own.)
+struct WindowSystem;
+
+// How the display is asked to show the picture; set before displayOpen.
+struct DisplayOptions {
+    bool windowed = false;                // a resizable window instead of full screen
+    const PixelFormat* format = nullptr;  // this format for the picture, or null: the screen's own
+};
+void displaySetOptions(const DisplayOptions& options);
+// Puts another window system under the display (tests); the real one is SDL2's.
+void displayUseWindowSystem(WindowSystem& system);
+
+// Opens the window (full screen unless windowed) and picks the converter of the pixel format
+// obtained: the screen's own when we can write it, else the first of 32, 24 and 16 bits that
+// can be had. Forgets any close handler registered before. False, with nothing shown and
+// nothing undone, when any step fails (in particular when there is no screen at all).
 bool displayOpen(const char* title, int width, int height);
+// Registers a handler to run at close, after the window is gone. False, and nothing stored,
+// when eight are registered already.
 bool displayAddCloseHandler(CloseHandler handler);
+// Answers the window's pending events (Escape and close requests end the program here,
+// through displayClose), then shows one width x height frame. While the window is not the
+// active one it shows nothing, pauses about a millisecond and returns true. False only when
+// the picture cannot be locked; the next call tries again.
 bool displayPresent(const Pixel* pixels);
+// Tears the display down, runs the close handlers in registration order and ends the process
+// with exit code 0. Never returns.
+[[noreturn]] void displayClose();

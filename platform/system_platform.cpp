@@ -6,8 +6,11 @@
 #include "platform/font_files.h"
 #include "platform/message_box.h"
 
+SystemPlatform::SystemPlatform(const DisplayOptions& options) : displayOptions(options) {}
+
 bool SystemPlatform::displayOpen(const char* title, int width, int height)
 {
+    displaySetOptions(displayOptions);
     return ::displayOpen(title, width, height);
 }
 

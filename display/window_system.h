@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+
+// What the display device asks of the window system: one window, a presentation chain, one
+// lockable picture in the screen's pixel format, and the window's events. The real one is on
+// SDL2 (sdl_window_system.cpp); tests put a recording one in its place.
+
+// A pixel format as a display reports it: bits per pixel (storage, not colour depth) and
+// the channel masks of a little-endian pixel value.
+struct DisplayFormat {
+    int bits = 0;
+    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+};
+
+enum class WindowEvent {
+    none,          // no event pending
+    focusGained,   // the window became the one the keyboard goes to
+    focusLost,     // ... and stopped being it (switched away, minimised, unmapped)
+    escapeKey,
+    otherKey,
+    closeRequest,  // the window's close button, or SIGINT/SIGTERM
+    other,
+};
+
+struct WindowSystem {
+    // Starts the window system. False when there is no real screen to show a window on.
+    virtual bool startVideo() = 0;
+    // A window of width x height with this title: full screen over the whole desktop with the
+    // picture scaled into it, aspect kept; or, when windowed, a resizable window scaled alike.
+    virtual bool createWindow(const char* title, int width, int height, bool windowed) = 0;
+    // The pixel format of the screen the window is on; false when it cannot be told.
+    virtual bool screenFormat(DisplayFormat& format) = 0;
+    // The presentation chain. waitForFlip: each present waits for the screen's refresh.
+    virtual bool createPresenter(bool waitForFlip) = 0;
+    // The picture frames are written into, of width x height in this format; obtained is the
+    // format it really has.
+    virtual bool createPicture(const DisplayFormat& format, int width, int height, DisplayFormat& obtained) = 0;
+    virtual void hideCursor() = 0;
+    virtual void setScreenSaver(bool enabled) = 0;
+
+    // The next pending event of the window, or none. Never waits.
+    virtual WindowEvent nextEvent() = 0;
+    virtual void sleep(int milliseconds) = 0;
+    // Gives the rest of this time slice to other threads.
+    virtual void yield() = 0;
+    // The picture's first byte and its row pitch in bytes (which may exceed a row's bytes).
+    virtual bool lockPicture(std::uint8_t*& pixels, int& pitch) = 0;
+    virtual void unlockPicture() = 0;
+    // Shows the picture, letterboxed, and swaps the chain.
+    virtual void present() = 0;
+
+    virtual void destroyPicture() = 0;
+    virtual void destroyPresenter() = 0;
+    virtual void destroyWindow() = 0;
+    virtual void stopVideo() = 0;
+
+protected:
+    ~WindowSystem() = default;
+};
+
+// The real window system, on SDL2.
+WindowSystem& sdlWindowSystem();

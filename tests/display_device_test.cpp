@@ -1,0 +1,388 @@
+// The display device over a window system that writes down what it is asked and answers as a
+// test sets it up: the open steps and their fallbacks, presentation while active and paused,
+// the lock failure, and (in child processes, since close ends the process) the close order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "display/converters_reference.h"
+#include "display/display.h"
+#include "display/window_system.h"
+#include "tests/support/subprocess.h"
+
+namespace {
+
+std::string describe(const DisplayFormat& f)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%d,%x,%x,%x", f.bits, f.redMask, f.greenMask, f.blueMask);
+    return text;
+}
+
+DisplayFormat formatNamed(const char* name)
+{
+    const PixelFormat& f = *findPixelFormat(name);
+    return {f.bits, f.redMask, f.greenMask, f.blueMask};
+}
+
+struct FakeWindowSystem final : WindowSystem {
+    bool videoWorks = true, windowWorks = true, waitingPresenterWorks = true, plainPresenterWorks = true;
+    bool screenKnown = true;
+    DisplayFormat screen = formatNamed("rgb32");
+    std::vector<std::string> picturesThatWork{"rgb32", "bgr32", "rgb24", "bgr24", "rgb565", "bgr565", "rgb555", "bgr555"};
+    bool pictureComesBackAs8Bits = false;
+    bool lockWorks = true;
+    std::deque<WindowEvent> events;
+
+    int pitch = 0;
+    std::vector<std::uint8_t> picture;
+    std::vector<std::string> calls;
+
+    bool startVideo() override { return log("startVideo"), videoWorks; }
+    bool createWindow(const char* title, int width, int height, bool windowed) override
+    {
+        log("window " + std::string(title) + " " + std::to_string(width) + "x" + std::to_string(height) +
+            (windowed ? " windowed" : " fullscreen"));
+        return windowWorks;
+    }
+    bool screenFormat(DisplayFormat& format) override
+    {
+        log("screenFormat");
+        format = screen;
+        return screenKnown;
+    }
+    bool createPresenter(bool waitForFlip) override
+    {
+        log(waitForFlip ? "presenter waiting" : "presenter");
+        return waitForFlip ? waitingPresenterWorks : plainPresenterWorks;
+    }
+    bool createPicture(const DisplayFormat& format, int width, int height, DisplayFormat& obtained) override
+    {
+        log("picture " + describe(format));
+        bool works = false;
+        for (const std::string& name : picturesThatWork)
+            works = works || describe(formatNamed(name.c_str())) == describe(format);
+        if (!works)
+            return false;
+        obtained = pictureComesBackAs8Bits ? DisplayFormat{8, 0xE0, 0x1C, 0x3} : format;
+        pitch = width * format.bits / 8 + 13;  // rows further apart than their bytes
+        picture.assign(std::size_t(pitch) * height, 0xEE);
+        return true;
+    }
+    void hideCursor() override { log("hideCursor"); }
+    void setScreenSaver(bool enabled) override { log(enabled ? "screenSaver on" : "screenSaver off"); }
+    WindowEvent nextEvent() override
+    {
+        if (events.empty())
+            return WindowEvent::none;
+        const WindowEvent e = events.front();
+        events.pop_front();
+        return e;
+    }
+    void sleep(int milliseconds) override { log("sleep " + std::to_string(milliseconds)); }
+    void yield() override { log("yield"); }
+    bool lockPicture(std::uint8_t*& pixels, int& rowPitch) override
+    {
+        log("lock");
+        pixels = picture.data();
+        rowPitch = pitch;
+        return lockWorks;
+    }
+    void unlockPicture() override { log("unlock"); }
+    void present() override { log("present"); }
+    void destroyPicture() override { log("destroyPicture"); }
+    void destroyPresenter() override { log("destroyPresenter"); }
+    void destroyWindow() override { log("destroyWindow"); }
+    void stopVideo() override { log("stopVideo"); }
+
+    void log(const std::string& call) { calls.push_back(call); }
+    std::string takeCalls()
+    {
+        std::string all;
+        for (const std::string& c : calls)
+            all += (all.empty() ? "" : ", ") + c;
+        calls.clear();
+        return all;
+    }
+};
+
+constexpr int width = 640;
+constexpr int height = 480;
+
+class Display : public ::testing::Test {
+protected:
+    FakeWindowSystem fake;
+    std::vector<Pixel> frame = std::vector<Pixel>(std::size_t(width) * height);
+
+    void SetUp() override
+    {
+        displayUseWindowSystem(fake);
+        displaySetOptions({});
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            frame[i] = Pixel(i * 2654435761u);
+    }
+    void TearDown() override
+    {
+        displaySetOptions({});
+        displayUseWindowSystem(sdlWindowSystem());
+    }
+
+    // The picture as it must be after a frame converted by this converter, the bytes past
+    // each row untouched.
+    std::vector<std::uint8_t> expectedPicture(PixelConverter plain) const
+    {
+        std::vector<std::uint8_t> picture(fake.picture.size(), 0xEE);
+        for (int y = 0; y < height; ++y)
+            plain(frame.data() + y * width, picture.data() + std::size_t(y) * fake.pitch, width);
+        return picture;
+    }
+};
+
+const char* const openedFully =
+    "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
+    "hideCursor, screenSaver off";
+
+TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
+{
+    struct Case {
+        const char* what;
+        void (*setUp)(FakeWindowSystem&, DisplayOptions&);
+        bool opens;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {"everything works", [](FakeWindowSystem&, DisplayOptions&) {}, true, openedFully},
+        {"no screen", [](FakeWindowSystem& f, DisplayOptions&) { f.videoWorks = false; }, false, "startVideo"},
+        {"no window", [](FakeWindowSystem& f, DisplayOptions&) { f.windowWorks = false; }, false,
+         "startVideo, window brinkhoef 640x480 fullscreen"},
+        {"windowed", [](FakeWindowSystem&, DisplayOptions& o) { o.windowed = true; }, true,
+         "startVideo, window brinkhoef 640x480 windowed, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
+         "hideCursor, screenSaver off"},
+        {"no chain that waits for the refresh",
+         [](FakeWindowSystem& f, DisplayOptions&) { f.waitingPresenterWorks = false; }, true,
+         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, presenter, screenFormat, "
+         "picture 32,ff0000,ff00,ff, hideCursor, screenSaver off"},
+        {"no chain at all",
+         [](FakeWindowSystem& f, DisplayOptions&) { f.waitingPresenterWorks = f.plainPresenterWorks = false; }, false,
+         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, presenter"},
+        {"a 16-bit screen we can write is taken as it is",
+         [](FakeWindowSystem& f, DisplayOptions&) { f.screen = formatNamed("bgr555"); }, true,
+         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 16,1f,3e0,7c00, "
+         "hideCursor, screenSaver off"},
+        {"a screen we cannot write: 32, 24, 16 bits in turn",
+         [](FakeWindowSystem& f, DisplayOptions&) {
+             f.screen = {8, 0xE0, 0x1C, 0x3};
+             f.picturesThatWork = {"rgb565"};
+         },
+         true,
+         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
+         "picture 24,ff0000,ff00,ff, picture 16,f800,7e0,1f, hideCursor, screenSaver off"},
+        {"the screen's own format fails: the depths follow",
+         [](FakeWindowSystem& f, DisplayOptions&) {
+             f.screen = formatNamed("bgr24");
+             f.picturesThatWork = {"rgb24"};
+         },
+         true,
+         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 24,ff,ff00,ff0000, "
+         "picture 32,ff0000,ff00,ff, picture 24,ff0000,ff00,ff, hideCursor, screenSaver off"},
+        {"a screen that cannot be told", [](FakeWindowSystem& f, DisplayOptions&) { f.screenKnown = false; }, true,
+         openedFully},
+        {"no depth works",
+         [](FakeWindowSystem& f, DisplayOptions&) {
+             f.screen = {8, 0xE0, 0x1C, 0x3};
+             f.picturesThatWork = {};
+         },
+         false,
+         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
+         "picture 24,ff0000,ff00,ff, picture 16,f800,7e0,1f"},
+        {"a picture in a format we cannot write",
+         [](FakeWindowSystem& f, DisplayOptions&) { f.pictureComesBackAs8Bits = true; }, false,
+         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff"},
+        {"a format asked for is the only one tried",
+         [](FakeWindowSystem& f, DisplayOptions& o) {
+             o.format = findPixelFormat("rgb555");
+             f.picturesThatWork = {"rgb32"};
+         },
+         false, "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, picture 16,7c00,3e0,1f"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake = FakeWindowSystem{};
+        DisplayOptions options;
+        c.setUp(fake, options);
+        displaySetOptions(options);
+        EXPECT_EQ(displayOpen("brinkhoef", width, height), c.opens);
+        EXPECT_EQ(fake.takeCalls(), c.calls);
+    }
+}
+
+TEST_F(Display, ConvertsEachShownFrameWithTheConverterOfThePictureFormat)
+{
+    struct Case {
+        const char* screen;
+        const char* forced;
+        PixelConverter plain;
+    };
+    const Case cases[] = {
+        {"rgb32", nullptr, reference::convertRgb32},  {"bgr565", nullptr, reference::convertBgr565},
+        {"rgb24", nullptr, reference::convertRgb24},  {"rgb32", "bgr24", reference::convertBgr24},
+        {"rgb32", "rgb555", reference::convertRgb555}, {"rgb565", "bgr32", reference::convertBgr32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + (c.forced ? c.forced : "-"));
+        fake = FakeWindowSystem{};
+        fake.screen = formatNamed(c.screen);
+        displaySetOptions({false, c.forced ? findPixelFormat(c.forced) : nullptr});
+        ASSERT_TRUE(displayOpen("brinkhoef", width, height));
+        fake.takeCalls();
+        fake.events = {WindowEvent::focusGained};
+        EXPECT_TRUE(displayPresent(frame.data()));
+        EXPECT_EQ(fake.takeCalls(), "lock, unlock, present, yield");
+        EXPECT_TRUE(fake.picture == expectedPicture(c.plain)) << "rows differ, or bytes past a row were written";
+    }
+}
+
+TEST_F(Display, ShowsFramesOnlyWhileTheWindowHasTheFocus)
+{
+    ASSERT_TRUE(displayOpen("brinkhoef", width, height));
+    fake.takeCalls();
+
+    // Inactive from the start: nothing drawn, a short pause, true.
+    EXPECT_TRUE(displayPresent(frame.data()));
+    EXPECT_EQ(fake.takeCalls(), "sleep 1");
+
+    fake.events = {WindowEvent::other, WindowEvent::focusGained, WindowEvent::otherKey};
+    EXPECT_TRUE(displayPresent(frame.data()));
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, present, yield");
+    EXPECT_TRUE(displayPresent(frame.data()));
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, present, yield");
+
+    fake.events = {WindowEvent::focusLost};
+    EXPECT_TRUE(displayPresent(frame.data()));
+    EXPECT_EQ(fake.takeCalls(), "sleep 1");
+    EXPECT_TRUE(displayPresent(frame.data()));
+    EXPECT_EQ(fake.takeCalls(), "sleep 1");
+
+    // Lost and regained within one batch of events: the last one counts.
+    fake.events = {WindowEvent::focusGained, WindowEvent::focusLost, WindowEvent::focusGained};
+    EXPECT_TRUE(displayPresent(frame.data()));
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, present, yield");
+
+    // A fresh open starts inactive again.
+    ASSERT_TRUE(displayOpen("brinkhoef", width, height));
+    fake.takeCalls();
+    EXPECT_TRUE(displayPresent(frame.data()));
+    EXPECT_EQ(fake.takeCalls(), "sleep 1");
+}
+
+TEST_F(Display, AFailedLockShowsNothingAndTheNextFrameTriesAgain)
+{
+    ASSERT_TRUE(displayOpen("brinkhoef", width, height));
+    fake.events = {WindowEvent::focusGained};
+    fake.lockWorks = false;
+    fake.takeCalls();
+    EXPECT_FALSE(displayPresent(frame.data()));
+    EXPECT_EQ(fake.takeCalls(), "lock");
+    EXPECT_TRUE(std::all_of(fake.picture.begin(), fake.picture.end(), [](std::uint8_t b) { return b == 0xEE; }));
+
+    fake.lockWorks = true;
+    EXPECT_TRUE(displayPresent(frame.data()));
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, present, yield");
+}
+
+// Close ends the process, so each of these runs in a child that writes what happened to stderr.
+std::string childLog;
+FakeWindowSystem* childFake = nullptr;
+
+void note(const char* what)
+{
+    for (const std::string& part : {childFake->takeCalls(), std::string(what)})
+        if (!part.empty())
+            childLog += (childLog.empty() ? "" : ", ") + part;
+}
+
+template <int n>
+void handler()
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "handler %d", n);
+    note(text);
+}
+
+void lastHandler()
+{
+    note("handler 8");
+    std::fprintf(stderr, "[%s]", childLog.c_str());
+}
+
+// Registers one more while the handlers run.
+void addingHandler()
+{
+    note("handler 1");
+    displayAddCloseHandler(lastHandler);
+}
+
+// Opens, registers a handler before open and nine after, then ends with this event.
+[[noreturn]] void closeWithEightHandlers(FakeWindowSystem& fake, const Pixel* frame, WindowEvent ending)
+{
+    childFake = &fake;
+    displayAddCloseHandler(handler<0>);  // before open: forgotten
+    if (!displayOpen("brinkhoef", width, height))
+        std::exit(3);
+    fake.takeCalls();
+    const CloseHandler handlers[9] = {handler<1>, handler<2>, handler<3>, handler<4>, handler<5>,
+                                      handler<6>, handler<7>, lastHandler, handler<9>};
+    for (int i = 0; i < 9; ++i)
+        if (displayAddCloseHandler(handlers[i]) != (i < 8))
+            std::exit(4 + i);
+    // Events are answered while inactive too, so Escape and close work there.
+    fake.events = {WindowEvent::otherKey, ending, WindowEvent::focusGained};
+    displayPresent(frame);
+    std::exit(2);  // close must not return
+}
+
+[[noreturn]] void closeWhileAHandlerAddsAnother(FakeWindowSystem& fake, const Pixel* frame)
+{
+    childFake = &fake;
+    displayOpen("brinkhoef", width, height);
+    displayAddCloseHandler(addingHandler);
+    fake.events = {WindowEvent::focusGained};
+    displayPresent(frame);
+    fake.calls.clear();
+    fake.events = {WindowEvent::escapeKey};
+    displayPresent(frame);
+    std::exit(2);
+}
+
+using DisplayDeathTest = Display;
+
+TEST_F(DisplayDeathTest, EscapeOrACloseRequestTearsDownThenRunsTheHandlersInOrderAndExitsZero)
+{
+    const std::string teardown = "destroyPicture, destroyPresenter, destroyWindow, screenSaver on, stopVideo";
+    const std::string handlers =
+        "handler 1, handler 2, handler 3, handler 4, handler 5, handler 6, handler 7, handler 8";
+    EXPECT_EXIT(closeWithEightHandlers(fake, frame.data(), WindowEvent::escapeKey), ::testing::ExitedWithCode(0),
+                "^\\[" + teardown + ", " + handlers + "\\]$");
+    EXPECT_EXIT(closeWithEightHandlers(fake, frame.data(), WindowEvent::closeRequest), ::testing::ExitedWithCode(0),
+                "^\\[" + teardown + ", " + handlers + "\\]$");
+    // The count is read again before each call: a handler registered by a handler runs too.
+    EXPECT_EXIT(closeWhileAHandlerAddsAnother(fake, frame.data()), ::testing::ExitedWithCode(0),
+                "^\\[" + teardown + ", handler 1, handler 8\\]$");
+}
+
+}  // namespace
+
+TEST(DisplayProgram, WithoutAnyScreenExitsOneAndSaysNothing)
+{
+    // No X server, no compositor and no driver asked for: SDL's invisible fallback does not count.
+    const ProcessResult r = runProcess({BRINKHOEF_PROGRAM}, BRINKHOEF_BINARY_DIR,
+                                       {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"}, 60);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
