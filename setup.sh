@@ -13,7 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   libpixman-1-dev libsdl2-image-dev
   # display tests without a screen
-  xvfb xauth xdotool x11-apps x11-utils
+  xvfb xauth xdotool x11-apps x11-utils libx11-dev libxdamage-dev
   # data generation
   libmp3lame-dev fonts-kaushanscript python3 python3-fonttools
   # video capture

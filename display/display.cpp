@@ -94,6 +94,7 @@ bool displayOpen(const char* title, int width, int height)
     display.converter = converterFor(obtained);
     if (!display.converter)
         return false;
+    ws.showWindow();
     ws.hideCursor();
     ws.setScreenSaver(false);
     return true;

@@ -46,7 +46,9 @@ struct SdlWindowSystem final : WindowSystem {
     {
         // Full screen keeps the desktop's mode and scales our picture into it: switching a
         // monitor of today to 640x480 is unreliable, and crashes some compositors.
-        const Uint32 flags = windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Hidden until shown: SDL may replace the window when it sets up its renderer, and nobody
+        // should see (or find) the one it throws away.
+        const Uint32 flags = SDL_WINDOW_HIDDEN | (windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
         window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         width = w;
         height = h;
@@ -88,6 +90,7 @@ struct SdlWindowSystem final : WindowSystem {
         return true;
     }
 
+    void showWindow() override { SDL_ShowWindow(window); }
     void hideCursor() override { SDL_ShowCursor(SDL_DISABLE); }
 
     void setScreenSaver(bool enabled) override

@@ -25,8 +25,9 @@ enum class WindowEvent {
 struct WindowSystem {
     // Starts the window system. False when there is no real screen to show a window on.
     virtual bool startVideo() = 0;
-    // A window of width x height with this title: full screen over the whole desktop with the
-    // picture scaled into it, aspect kept; or, when windowed, a resizable window scaled alike.
+    // A window of width x height with this title, not yet shown: full screen over the whole
+    // desktop with the picture scaled into it, aspect kept; or, when windowed, a resizable
+    // window scaled alike.
     virtual bool createWindow(const char* title, int width, int height, bool windowed) = 0;
     // The pixel format of the screen the window is on; false when it cannot be told.
     virtual bool screenFormat(DisplayFormat& format) = 0;
@@ -35,6 +36,8 @@ struct WindowSystem {
     // The picture frames are written into, of width x height in this format; obtained is the
     // format it really has.
     virtual bool createPicture(const DisplayFormat& format, int width, int height, DisplayFormat& obtained) = 0;
+    // Puts the window on the screen, once everything behind it is ready.
+    virtual void showWindow() = 0;
     virtual void hideCursor() = 0;
     virtual void setScreenSaver(bool enabled) = 0;
 

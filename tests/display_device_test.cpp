@@ -74,6 +74,7 @@ struct FakeWindowSystem final : WindowSystem {
         picture.assign(std::size_t(pitch) * height, 0xEE);
         return true;
     }
+    void showWindow() override { log("showWindow"); }
     void hideCursor() override { log("hideCursor"); }
     void setScreenSaver(bool enabled) override { log(enabled ? "screenSaver on" : "screenSaver off"); }
     WindowEvent nextEvent() override
@@ -145,7 +146,7 @@ protected:
 
 const char* const openedFully =
     "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
-    "hideCursor, screenSaver off";
+    "showWindow, hideCursor, screenSaver off";
 
 TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
 {
@@ -162,18 +163,18 @@ TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
          "startVideo, window brinkhoef 640x480 fullscreen"},
         {"windowed", [](FakeWindowSystem&, DisplayOptions& o) { o.windowed = true; }, true,
          "startVideo, window brinkhoef 640x480 windowed, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
-         "hideCursor, screenSaver off"},
+         "showWindow, hideCursor, screenSaver off"},
         {"no chain that waits for the refresh",
          [](FakeWindowSystem& f, DisplayOptions&) { f.waitingPresenterWorks = false; }, true,
          "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, presenter, screenFormat, "
-         "picture 32,ff0000,ff00,ff, hideCursor, screenSaver off"},
+         "picture 32,ff0000,ff00,ff, showWindow, hideCursor, screenSaver off"},
         {"no chain at all",
          [](FakeWindowSystem& f, DisplayOptions&) { f.waitingPresenterWorks = f.plainPresenterWorks = false; }, false,
          "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, presenter"},
         {"a 16-bit screen we can write is taken as it is",
          [](FakeWindowSystem& f, DisplayOptions&) { f.screen = formatNamed("bgr555"); }, true,
          "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 16,1f,3e0,7c00, "
-         "hideCursor, screenSaver off"},
+         "showWindow, hideCursor, screenSaver off"},
         {"a screen we cannot write: 32, 24, 16 bits in turn",
          [](FakeWindowSystem& f, DisplayOptions&) {
              f.screen = {8, 0xE0, 0x1C, 0x3};
@@ -181,7 +182,7 @@ TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
          },
          true,
          "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
-         "picture 24,ff0000,ff00,ff, picture 16,f800,7e0,1f, hideCursor, screenSaver off"},
+         "picture 24,ff0000,ff00,ff, picture 16,f800,7e0,1f, showWindow, hideCursor, screenSaver off"},
         {"the screen's own format fails: the depths follow",
          [](FakeWindowSystem& f, DisplayOptions&) {
              f.screen = formatNamed("bgr24");
@@ -189,7 +190,7 @@ TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
          },
          true,
          "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 24,ff,ff00,ff0000, "
-         "picture 32,ff0000,ff00,ff, picture 24,ff0000,ff00,ff, hideCursor, screenSaver off"},
+         "picture 32,ff0000,ff00,ff, picture 24,ff0000,ff00,ff, showWindow, hideCursor, screenSaver off"},
         {"a screen that cannot be told", [](FakeWindowSystem& f, DisplayOptions&) { f.screenKnown = false; }, true,
          openedFully},
         {"no depth works",

@@ -1,0 +1,278 @@
+// The program on a real X screen (a private Xvfb), as a user meets it: its window appears, the
+// screen shows what the frame holds, Escape and close requests end it with exit code 0, and
+// focus changes, unmapping and tiny windows neither stop nor spin it. There is no sound card
+// here, so the program gets SDL's silent audio driver; every wait has a deadline.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "assets/tga.h"
+#include "display/converters_reference.h"
+#include "display/converters.h"
+#include "display/sdl_formats.h"
+#include "tests/e2e/xvfb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double windowSeconds = 20;  // start-up builds the font and the scenes first
+constexpr double exitSeconds = 5;
+// Xvfb reports a little damage to a window of its own accord (about two a second, even with
+// the program stopped); a drawing program at the screen's refresh makes some sixty.
+constexpr int drawnInHalfASecond = 10;  // at least, while it has the focus
+constexpr int noiseInASecond = 10;      // at most, while it has not
+
+// A working directory whose data/ holds the build's data files. Until the build makes its own
+// music, a second of silent MP3 frames stands in for it: without a music file the program would
+// show its error box and wait for a click.
+struct RunDirectory : TempDir {
+    RunDirectory()
+    {
+        const fs::path data = fs::path(path) / "data";
+        fs::create_directory(data);
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(fs::path(BRINKHOEF_BINARY_DIR) / "data", ec))
+            if (entry.is_regular_file())
+                fs::create_symlink(entry.path(), data / entry.path().filename());
+        if (!fs::exists(data / "music.mp3")) {
+            std::ofstream music(data / "music.mp3", std::ios::binary);
+            const char frameHeader[4] = {char(0xFF), char(0xFB), char(0x90), 0};  // MPEG-1 layer III, 128 kbit/s, 44.1 kHz
+            const std::string silence(413, '\0');
+            for (int i = 0; i < 40; ++i)
+                music.write(frameHeader, 4).write(silence.data(), std::streamsize(silence.size()));
+        }
+    }
+};
+
+std::unique_ptr<BackgroundProcess> startProgram(const XvfbScreen& screen, const RunDirectory& dir,
+                                                const std::vector<std::string>& args = {})
+{
+    std::vector<std::string> all{BRINKHOEF_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    return std::make_unique<BackgroundProcess>(
+        all, dir.path,
+        std::vector<std::string>{"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY=",
+                                 "SDL_VIDEODRIVER="});
+}
+
+// The background the program shows in the band, or null while it has none to show (then the
+// band stays black).
+struct Background {
+    Pixel* pixels = nullptr;
+    Background()
+    {
+        int w = 0, h = 0;
+        pixels = loadTga((std::string(BRINKHOEF_BINARY_DIR) + "/data/base.tga").c_str(), &w, &h);
+        if (pixels && (w != 640 || h != 320)) {
+            delete[] pixels;
+            pixels = nullptr;
+        }
+    }
+    ~Background() { delete[] pixels; }
+    Pixel at(int x, int y) const { return pixels && y >= 80 && y < 400 ? pixels[(y - 80) * 640 + x] & 0xFFFFFF : 0; }
+};
+
+PixelConverter plainConverter(const PixelFormat& f)
+{
+    const PixelConverter plain[8] = {reference::convertRgb32,  reference::convertBgr32,  reference::convertRgb24,
+                                     reference::convertBgr24,  reference::convertRgb565, reference::convertBgr565,
+                                     reference::convertRgb555, reference::convertBgr555};
+    return plain[&f - pixelFormats];
+}
+
+int maskBits(std::uint32_t mask) { return __builtin_popcount(mask); }
+
+// "" when every pixel where only black or the background can be (the rows outside the band;
+// columns 0-9 and 266-319 of the band, beside the effect window and left of the text) shows
+// what the picture format makes of it, at the screen's precision within tolerance steps.
+std::string compareWithFrame(const Screenshot& shot, const PixelFormat& format, const Background& background,
+                             int tolerance)
+{
+    if (shot.width != 640 || shot.height != 480)
+        return "screen of " + std::to_string(shot.width) + "x" + std::to_string(shot.height);
+    const Uint32 sdlFormat = sdlPixelFormat({format.bits, format.redMask, format.greenMask, format.blueMask});
+    for (int y = 0; y < 480; ++y) {
+        const bool band = y >= 80 && y < 400;
+        for (int x = 0; x < 640; ++x) {
+            if (band && !(x < 10 || (x >= 266 && x < 320)))
+                continue;
+            // Our plain converter makes the bytes; SDL widens them back to 8 bits a channel as
+            // its renderer does for a picture it cannot show directly.
+            const Pixel p = background.at(x, y);
+            std::uint8_t stored[4] = {};
+            plainConverter(format)(&p, stored, 1);
+            Pixel widened = 0;
+            SDL_ConvertPixels(1, 1, sdlFormat, stored, 4, SDL_PIXELFORMAT_RGB888, &widened, 4);
+            const int want[3] = {int(widened >> 16 & 0xFF) >> (8 - maskBits(shot.redMask)),
+                                 int(widened >> 8 & 0xFF) >> (8 - maskBits(shot.greenMask)),
+                                 int(widened & 0xFF) >> (8 - maskBits(shot.blueMask))};
+            int got[3];
+            shot.channels(x, y, got[0], got[1], got[2]);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(got[c] - want[c]) > tolerance) {
+                    char text[128];
+                    std::snprintf(text, sizeof text, "at (%d, %d): screen %d,%d,%d, expected %d,%d,%d", x, y, got[0],
+                                  got[1], got[2], want[0], want[1], want[2]);
+                    return text;
+                }
+        }
+    }
+    return "";
+}
+
+// Waits until the screen shows the frame as compareWithFrame checks it; "" or the last mismatch.
+std::string waitForFrame(const XvfbScreen& screen, const PixelFormat& format, int tolerance)
+{
+    const Background background;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    std::string mismatch;
+    do {
+        Screenshot shot;
+        if (!takeScreenshot(screen.display(), shot, mismatch))
+            return mismatch;
+        mismatch = compareWithFrame(shot, format, background, tolerance);
+        if (mismatch.empty())
+            return "";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return mismatch;
+}
+
+// Ends the program with Escape and expects exit code 0 and no output. Only the key press is
+// sent: the program may be gone before a release could reach its window.
+void expectEscapeEndsIt(const XvfbScreen& screen, const std::string& window, BackgroundProcess& program)
+{
+    ASSERT_TRUE(xdotool(screen.display(), {"keydown", "--window", window, "Escape"}));
+    ASSERT_TRUE(program.waitForExit(exitSeconds)) << "still running after Escape";
+    EXPECT_EQ(program.exitCode, 0) << "signal " << program.signal << "; stderr: " << program.err();
+    EXPECT_EQ(program.err(), "");
+}
+
+}  // namespace
+
+TEST(DisplayOnXvfb, ShowsTheFrameOnScreensOf24And16BitsAndEndsWithZeroOnEscape)
+{
+    // The screen's own format is taken: rgb32 at depth 24, rgb565 at depth 16.
+    for (const auto& [depth, formatName] : {std::pair{24, "rgb32"}, std::pair{16, "rgb565"}}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        XvfbScreen screen(depth);
+        ASSERT_TRUE(screen.ready()) << screen.failure;
+        RunDirectory dir;
+        auto program = startProgram(screen, dir);
+        const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
+        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        EXPECT_EQ(waitForFrame(screen, *findPixelFormat(formatName), 0), "");
+        expectEscapeEndsIt(screen, window, *program);
+    }
+}
+
+TEST(DisplayOnXvfb, EveryPixelFormatReachesTheScreen)
+{
+    for (int depth : {24, 16}) {
+        XvfbScreen screen(depth);
+        ASSERT_TRUE(screen.ready()) << screen.failure;
+        RunDirectory dir;
+        for (const PixelFormat& format : pixelFormats) {
+            SCOPED_TRACE(std::string(format.name) + " on depth " + std::to_string(depth));
+            auto program = startProgram(screen, dir, {"--pixel-format", format.name});
+            const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
+            ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+            // A 16-bit screen may round where our formats drop bits: one step either way.
+            EXPECT_EQ(waitForFrame(screen, format, depth == 16 ? 1 : 0), "");
+            expectEscapeEndsIt(screen, window, *program);
+        }
+    }
+}
+
+TEST(DisplayOnXvfb, CloseRequestsAndTerminationSignalsEndWithZero)
+{
+    XvfbScreen screen(24);
+    ASSERT_TRUE(screen.ready()) << screen.failure;
+    RunDirectory dir;
+    enum class Ending { closeButton, sigterm, sigint };
+    for (const Ending ending : {Ending::closeButton, Ending::sigterm, Ending::sigint}) {
+        SCOPED_TRACE(ending == Ending::closeButton ? "close button" : ending == Ending::sigterm ? "SIGTERM" : "SIGINT");
+        auto program = startProgram(screen, dir);
+        const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
+        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        if (ending == Ending::closeButton)
+            ASSERT_TRUE(sendCloseRequest(screen.display(), window));
+        else
+            kill(program->pid(), ending == Ending::sigterm ? SIGTERM : SIGINT);
+        ASSERT_TRUE(program->waitForExit(exitSeconds)) << "still running";
+        EXPECT_EQ(program->exitCode, 0) << "signal " << program->signal << "; stderr: " << program->err();
+    }
+}
+
+TEST(DisplayOnXvfb, EscapeDuringTheBlackWarmUpEndsWithZero)
+{
+    XvfbScreen screen(24);
+    ASSERT_TRUE(screen.ready()) << screen.failure;
+    RunDirectory dir;
+    auto program = startProgram(screen, dir);
+    // Sent the moment the window exists, the key waits in its queue for the first of the 70
+    // black frames, the first call that answers events.
+    const bool sent = runProcess({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^brinkhoef$", "keydown",
+                                  "--window", "%1", "Escape"},
+                                 "", {"DISPLAY=" + screen.display()}, windowSeconds)
+                          .exitCode == 0;
+    ASSERT_TRUE(sent) << "stderr: " << program->err();
+    ASSERT_TRUE(program->waitForExit(exitSeconds)) << "still running after Escape";
+    EXPECT_EQ(program->exitCode, 0);
+}
+
+TEST(DisplayOnXvfb, PausesWithoutFocusWithoutSpinningAndKeepsWorkingUnmappedOrTiny)
+{
+    XvfbScreen screen(24);
+    ASSERT_TRUE(screen.ready()) << screen.failure;
+    RunDirectory dir;
+    for (const bool windowed : {false, true}) {
+        SCOPED_TRACE(windowed ? "--window" : "full screen");
+        auto program = windowed ? startProgram(screen, dir, {"--window"}) : startProgram(screen, dir);
+        const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
+        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        const PixelFormat& rgb32 = *findPixelFormat("rgb32");
+        ASSERT_EQ(waitForFrame(screen, rgb32, 0), "");
+        EXPECT_GE(countDrawing(screen.display(), window, 0.5), drawnInHalfASecond) << "no frames while it has the focus";
+
+        // Another window takes the keyboard: nothing drawn, and far from a core's worth of time.
+        {
+            FocusThief other(screen.display());
+            ASSERT_TRUE(other.ok());
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const double before = program->cpuSeconds();
+            EXPECT_LE(countDrawing(screen.display(), window, 1.0), noiseInASecond) << "frames drawn without the focus";
+            EXPECT_LT(program->cpuSeconds() - before, 0.5) << "seconds of processor time in one second paused";
+            ASSERT_TRUE(program->running());
+        }
+        ASSERT_TRUE(xdotool(screen.display(), {"windowfocus", "--sync", window}));
+        EXPECT_GE(countDrawing(screen.display(), window, 0.5), drawnInHalfASecond) << "no frames after the focus came back";
+
+        // Unmapped (as minimised) and mapped again, then a tiny window and keys that mean nothing.
+        ASSERT_TRUE(xdotool(screen.display(), {"windowunmap", "--sync", window}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(program->running());
+        ASSERT_TRUE(xdotool(screen.display(), {"windowmap", "--sync", window}));
+        ASSERT_TRUE(xdotool(screen.display(), {"windowfocus", "--sync", window}));
+        ASSERT_TRUE(xdotool(screen.display(), {"windowsize", window, "1", "1"}));
+        ASSERT_TRUE(xdotool(screen.display(), {"key", "--window", window, "space", "a", "Return", "F1"}));
+        EXPECT_GE(countDrawing(screen.display(), window, 0.5), drawnInHalfASecond) << "no frames in a 1x1 window";
+        ASSERT_TRUE(program->running()) << "exit " << program->exitCode << ", signal " << program->signal
+                                        << "; stderr: " << program->err();
+        ASSERT_TRUE(xdotool(screen.display(), {"windowsize", window, "640", "480"}));
+        EXPECT_EQ(waitForFrame(screen, rgb32, 0), "");
+
+        // Escape still works while paused.
+        ASSERT_TRUE(xdotool(screen.display(), {"windowunmap", "--sync", window}));
+        expectEscapeEndsIt(screen, window, *program);
+    }
+}

@@ -1,0 +1,302 @@
+#include "tests/e2e/xvfb.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+static std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args, const std::string& cwd,
+                                     const std::vector<std::string>& environment)
+{
+    const std::string outPath = capture.path + "/out";
+    const std::string errPath = capture.path + "/err";
+    child = fork();
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        setpgid(0, 0);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(126);
+        for (const std::string& e : environment) {
+            const auto eq = e.find('=');
+            const std::string name = e.substr(0, eq);
+            const std::string value = e.substr(eq + 1);
+            if (value.empty())
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    setpgid(child, child);  // also here, so a kill right after the fork reaches the group
+}
+
+BackgroundProcess::~BackgroundProcess()
+{
+    if (child > 0 && !ended) {
+        kill(-child, SIGKILL);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+}
+
+bool BackgroundProcess::waitForExit(double seconds)
+{
+    if (ended)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            if (WIFEXITED(status))
+                exitCode = WEXITSTATUS(status);
+            else if (WIFSIGNALED(status))
+                signal = WTERMSIG(status);
+            kill(-child, SIGKILL);  // anything it left behind
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool BackgroundProcess::running()
+{
+    return !waitForExit(0);
+}
+
+double BackgroundProcess::cpuSeconds() const
+{
+    const std::string stat = readFile("/proc/" + std::to_string(child) + "/stat");
+    const auto close = stat.rfind(')');  // the command name may hold spaces
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)  // fields 14 and 15: user and system time
+        if (i >= 14)
+            ticks += std::atol(field.c_str());
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+std::string BackgroundProcess::out() const { return readFile(capture.path + "/out"); }
+std::string BackgroundProcess::err() const { return readFile(capture.path + "/err"); }
+
+XvfbScreen::Pipe::Pipe()
+{
+    int ends[2];
+    if (pipe(ends) == 0) {
+        read = ends[0];
+        write = ends[1];
+    }
+}
+
+XvfbScreen::XvfbScreen(int depth)
+    : server({"Xvfb", "-displayfd", std::to_string(announce.write), "-screen", "0",
+              "640x480x" + std::to_string(depth), "-nolisten", "tcp"},
+             "", {})
+{
+    close(announce.write);
+    std::string number;
+    pollfd p{announce.read, POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        if (poll(&p, 1, 100) > 0) {
+            char buffer[32];
+            const ssize_t n = ::read(announce.read, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            number.append(buffer, std::size_t(n));
+        }
+    }
+    close(announce.read);
+    if (number.find('\n') == std::string::npos) {
+        failure = "Xvfb did not start (is it installed?): " + server.err();
+        return;
+    }
+    name = number.substr(0, number.find('\n'));
+    name.insert(0, 1, ':');
+}
+
+std::string waitForWindow(const std::string& display, const std::string& title, double seconds)
+{
+    const ProcessResult r = runProcess({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"},
+                                       "", {"DISPLAY=" + display}, seconds);
+    if (r.exitCode != 0)
+        return "";
+    return r.out.substr(0, r.out.find('\n'));
+}
+
+bool xdotool(const std::string& display, const std::vector<std::string>& args)
+{
+    std::vector<std::string> all{"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProcess(all, "", {"DISPLAY=" + display}, 20).exitCode == 0;
+}
+
+// A request on a window that is gone must not end the test process.
+static int ignoreXErrors(::Display*, XErrorEvent*) { return 0; }
+
+bool sendCloseRequest(const std::string& display, const std::string& window)
+{
+    XSetErrorHandler(ignoreXErrors);
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = std::strtoul(window.c_str(), nullptr, 10);
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, e.xclient.window, False, NoEventMask, &e) != 0;
+    XSync(d, False);
+    XCloseDisplay(d);
+    return sent;
+}
+
+int countDrawing(const std::string& display, const std::string& window, double seconds)
+{
+    XSetErrorHandler(ignoreXErrors);
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return -1;
+    int eventBase = 0, errorBase = 0;
+    if (!XDamageQueryExtension(d, &eventBase, &errorBase)) {
+        XCloseDisplay(d);
+        return -1;
+    }
+    const Damage damage = XDamageCreate(d, std::strtoul(window.c_str(), nullptr, 10), XDamageReportRawRectangles);
+    XSync(d, False);
+    int count = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            count += e.type == eventBase + XDamageNotify;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XDamageDestroy(d, damage);
+    XCloseDisplay(d);
+    return count;
+}
+
+FocusThief::FocusThief(const std::string& display)
+{
+    XSetErrorHandler(ignoreXErrors);
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return;
+    const ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 64, 0, 0, 0);
+    XSelectInput(d, w, StructureNotifyMask);
+    XMapWindow(d, w);
+    XEvent e;
+    do
+        XNextEvent(d, &e);
+    while (e.type != MapNotify);  // focus can only go to a window on the screen
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    XSync(d, False);
+    connection = d;
+}
+
+FocusThief::~FocusThief()
+{
+    if (connection)
+        XCloseDisplay(static_cast<::Display*>(connection));  // the window goes with it
+}
+
+void Screenshot::channels(int x, int y, int& red, int& green, int& blue) const
+{
+    const std::uint32_t v = pixels[std::size_t(y) * width + x];
+    auto field = [v](std::uint32_t mask) {
+        return mask ? int((v & mask) >> __builtin_ctz(mask)) : 0;
+    };
+    red = field(redMask);
+    green = field(greenMask);
+    blue = field(blueMask);
+}
+
+static std::uint32_t bigEndian32(const std::string& data, std::size_t at)
+{
+    return std::uint32_t(std::uint8_t(data[at])) << 24 | std::uint32_t(std::uint8_t(data[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t(data[at + 2])) << 8 | std::uint32_t(std::uint8_t(data[at + 3]));
+}
+
+bool takeScreenshot(const std::string& display, Screenshot& shot, std::string& error)
+{
+    const ProcessResult r = runProcess({"xwd", "-root", "-silent", "-display", display}, "", {}, 30);
+    const std::string& data = r.out;
+    if (r.exitCode != 0 || data.size() < 100) {
+        error = "xwd failed: " + r.err;
+        return false;
+    }
+    // The header is 25 big-endian 32-bit fields; colour entries of 12 bytes follow, then rows.
+    auto field = [&](int index) { return bigEndian32(data, std::size_t(index) * 4); };
+    const std::uint32_t headerSize = field(0), format = field(2), width = field(4), height = field(5);
+    const std::uint32_t byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12);
+    const std::uint32_t colours = field(19);
+    const std::size_t start = std::size_t(headerSize) + std::size_t(colours) * 12;
+    if (format != 2 || width == 0 || width > 8192 || height > 8192) {
+        error = "unexpected xwd output";
+        return false;
+    }
+    // Windows of other visuals on the screen make xwd compose a 24-bit picture, which it lays
+    // out in 4 bytes a pixel when its rows say so.
+    const std::uint32_t bytes = bitsPerPixel == 24 && bytesPerLine >= width * 4 ? 4 : bitsPerPixel / 8;
+    if ((bytes != 2 && bytes != 3 && bytes != 4) || start + std::size_t(bytesPerLine) * height > data.size() ||
+        bytesPerLine < width * bytes) {
+        error = "unexpected xwd output";
+        return false;
+    }
+    shot.width = int(width);
+    shot.height = int(height);
+    shot.redMask = field(14);
+    shot.greenMask = field(15);
+    shot.blueMask = field(16);
+    shot.pixels.resize(std::size_t(width) * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t at = start + std::size_t(y) * bytesPerLine + std::size_t(x) * bytes;
+            std::uint32_t v = 0;
+            for (std::uint32_t b = 0; b < bytes; ++b) {
+                const std::uint32_t byte = std::uint8_t(data[at + b]);
+                v |= byteOrder == 0 ? byte << (8 * b) : byte << (8 * (bytes - 1 - b));  // 0: least significant first
+            }
+            shot.pixels[std::size_t(y) * width + x] = v;
+        }
+    return true;
+}

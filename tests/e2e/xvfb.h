@@ -1,0 +1,94 @@
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/subprocess.h"
+
+// What the end-to-end display tests need: a process left running in the background, a
+// private Xvfb screen, and the few X requests a user or a window manager would make.
+
+// A process in its own process group, killed with everything it started when destroyed.
+class BackgroundProcess {
+public:
+    // Starts args[0] in directory cwd with these changes to our environment ("NAME=value";
+    // "NAME=" unsets NAME). Its output goes to files, readable with out() and err().
+    BackgroundProcess(const std::vector<std::string>& args, const std::string& cwd,
+                      const std::vector<std::string>& environment);
+    ~BackgroundProcess();
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+    pid_t pid() const { return child; }
+    // Waits up to seconds for the process to end. True once it has; its exit code is then in
+    // exitCode (-1 when a signal ended it, signal set).
+    bool waitForExit(double seconds);
+    bool running();
+    // Processor time it has used so far (user and system), in seconds.
+    double cpuSeconds() const;
+    std::string out() const;
+    std::string err() const;
+
+    int exitCode = -1;
+    int signal = 0;
+
+private:
+    TempDir capture;
+    pid_t child = -1;
+    bool ended = false;
+};
+
+// An Xvfb server on a free display number with one screen of 640x480 at this depth.
+class XvfbScreen {
+public:
+    explicit XvfbScreen(int depth);
+    bool ready() const { return !name.empty(); }
+    const std::string& display() const { return name; }  // ":N"
+    std::string failure;                                 // why it did not start
+
+private:
+    struct Pipe {
+        int read = -1, write = -1;
+        Pipe();
+    };
+    Pipe announce;  // made first: the server is started with its write end, to announce its number
+    BackgroundProcess server;
+    std::string name;
+};
+
+// The id of the top-level window titled exactly title once it is mapped, or "" after seconds.
+std::string waitForWindow(const std::string& display, const std::string& title, double seconds);
+// Runs xdotool with these arguments on display; true when it succeeded.
+bool xdotool(const std::string& display, const std::vector<std::string>& args);
+// Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+bool sendCloseRequest(const std::string& display, const std::string& window);
+
+// How many times the window's contents are drawn in the next seconds (damage reports, so a
+// frame may count more than once); -1 when that cannot be watched.
+int countDrawing(const std::string& display, const std::string& window, double seconds);
+
+// Another client's window that takes the keyboard focus while it lives.
+class FocusThief {
+public:
+    explicit FocusThief(const std::string& display);
+    ~FocusThief();
+    bool ok() const { return connection != nullptr; }
+
+private:
+    void* connection = nullptr;
+};
+
+// A picture of the whole screen taken with xwd.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    std::vector<std::uint32_t> pixels;  // the screen's own pixel values, row after row
+
+    // The channels of a pixel at the screen's precision (5 or 6 bits on a 16-bit screen).
+    void channels(int x, int y, int& red, int& green, int& blue) const;
+};
+// False with a reason in error when xwd fails or writes something we do not read.
+bool takeScreenshot(const std::string& display, Screenshot& shot, std::string& error);
