@@ -6,9 +6,15 @@
 #include "display/window_system.h"
 
 // The device's state, one for the life of the process. What stands for what on a window
-// system of today: the window and its full-screen state are the window; the presenter (a
-// renderer whose present swaps buffers) is the flipping chain; the picture (a streaming
-// texture) is the back buffer frames are converted into; its pixel format is the mode's.
+// system of today, where no program owns the screen:
+// - the exclusive full-screen mode is a window over the whole desktop, our picture scaled
+//   into it; the mode's depth is the picture's pixel format, tried at 32, 24, 16 bits;
+// - the flipping chain is the presenter, a renderer whose present swaps the window's buffers:
+//   one that waits for the screen's refresh stands for the chain of two back buffers, one
+//   that does not for the chain of one;
+// - the back buffer is the picture, a texture locked for each frame's conversion; the
+//   renderer keeps its contents itself, so nothing stands for restoring a lost surface;
+// - the application's activation is the window's keyboard focus.
 namespace {
 struct Display {
     CloseHandlerList closeHandlers;
@@ -84,8 +90,7 @@ bool displayOpen(const char* title, int width, int height)
         return false;
     if (!(display.windowUp = ws.createWindow(title, width, height, display.options.windowed)))
         return false;
-    // A chain whose flip waits for the screen's refresh, else one that does not; no chain,
-    // no display.
+    // Two back buffers, else one; no chain, no display.
     if (!(display.presenterUp = ws.createPresenter(true) || ws.createPresenter(false)))
         return false;
     DisplayFormat obtained;
