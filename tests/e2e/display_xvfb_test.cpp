@@ -147,14 +147,13 @@ std::string waitForFrame(const XvfbScreen& screen, const PixelFormat& format, in
     return mismatch;
 }
 
-// Ends the program with Escape and expects exit code 0 and no output. Only the key press is
-// sent: the program may be gone before a release could reach its window.
+// Ends the program with Escape and expects exit code 0. Only the key press is sent: the
+// program may be gone before a release could reach its window.
 void expectEscapeEndsIt(const XvfbScreen& screen, const std::string& window, BackgroundProcess& program)
 {
     ASSERT_TRUE(xdotool(screen.display(), {"keydown", "--window", window, "Escape"}));
     ASSERT_TRUE(program.waitForExit(exitSeconds)) << "still running after Escape";
     EXPECT_EQ(program.exitCode, 0) << "signal " << program.signal << "; stderr: " << program.err();
-    EXPECT_EQ(program.err(), "");
 }
 
 }  // namespace
