@@ -42,7 +42,7 @@ void rotationMatrix(Mat3& m, float a, float b, float c)
 {
     // The sines stay unrounded, the cosines are rounded to float, except that cc*cb takes the
     // unrounded cc; that product and sb*sc (in m5 only) are rounded where they are reused.
-    // Keeping exactly these roundings makes the matrix agree to the bit with the original.
+    // These exact roundings make every frame of the meshes reproducible to the bit.
     const double sa = std::sin(double(a));
     const double sb = std::sin(double(b));
     const double sc = std::sin(double(c));
