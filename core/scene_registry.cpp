@@ -1,20 +1,13 @@
 #include "core/scene_registry.h"
 
 #include "core/solid_scene.h"
-
-namespace {
-// Stand-in for the effects until they land: draws nothing, so the window keeps its content.
-struct StandInScene : Scene {
-    void init() override {}
-    void update(float) override {}
-    void render(Pixel*) override {}
-};
-}  // namespace
+#include "effects/mesh_scene.h"
+#include "effects/warp_scene.h"
 
 void createScenes(Scene** scenes)
 {
     scenes[0] = new SolidScene;
-    scenes[1] = new StandInScene;
-    scenes[2] = new StandInScene;
-    scenes[3] = new StandInScene;
+    scenes[1] = new WarpScene;
+    scenes[2] = new MeshScene<0>;  // feto2.sv
+    scenes[3] = new MeshScene<1>;  // 26.sv
 }
