@@ -10,7 +10,7 @@
 
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
 #include <immintrin.h>
-#define BRINKHOEF_SPAN_SIMD 1
+#define BRINKHOEF_RASTER_SIMD 1
 #endif
 
 namespace {
@@ -43,28 +43,84 @@ constexpr double coordinateLimit = 1048576.0;  // 2^20
 int ceilToInt(double v)
 {
     const int r = roundToInt(v);
-    return r < v ? r + 1 : r;
+    return r + (r < v);
 }
+
+// The steps of a fill that the instruction set can speed up: ceilings (two in every row)
+// and span stores. Each variant gives the same integers and the same bytes.
+struct PlainOps {
+    static int ceil(double v) { return ceilToInt(v); }
+    // count 0 or less: an empty span.
+    static void storeSpan(Pixel* row, int count, Pixel colour)
+    {
+        const Pixel rgb = colour & 0xFFFFFFu;
+        for (int i = 0; i < count; ++i)
+            row[i] = (row[i] & 0xFF000000u) | rgb;
+    }
+};
+
+#ifdef BRINKHOEF_RASTER_SIMD
+struct Avx512Ops {
+    // The conversion rounds up by itself (embedded rounding), MXCSR untouched.
+    __attribute__((target("avx512f,avx512bw"))) static int ceil(double v)
+    {
+        return _mm_cvt_roundsd_si32(_mm_set_sd(v), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    }
+    // Byte-masked stores write the three colour bytes of 16 pixels without reading them. The
+    // tail is one more store under a shorter mask, made even for an empty span (an empty mask
+    // touches no memory): empty spans come and go unpredictably in small triangles.
+    __attribute__((target("avx512f,avx512bw"))) static void storeSpan(Pixel* row, int count, Pixel colour)
+    {
+        const __m512i rgb = _mm512_set1_epi32(int(colour & 0xFFFFFFu));
+        constexpr std::uint64_t colourBytes = 0x7777777777777777ull;
+        for (; count >= 16; count -= 16, row += 16)
+            _mm512_mask_storeu_epi8(row, colourBytes, rgb);
+        const int tail = std::max(count, 0);
+        _mm512_mask_storeu_epi8(row, colourBytes & ((std::uint64_t(1) << (4 * tail)) - 1), rgb);
+    }
+};
+
+struct Avx2Ops {
+    __attribute__((target("avx2"))) static int ceil(double v)
+    {
+        const __m128d x = _mm_set_sd(v);
+        return _mm_cvtsd_si32(_mm_round_sd(x, x, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+    }
+    // No byte-masked stores here: read, keep the fourth byte, write; the tail under a word mask.
+    __attribute__((target("avx2"))) static void storeSpan(Pixel* row, int count, Pixel colour)
+    {
+        const __m256i rgb = _mm256_set1_epi32(int(colour & 0xFFFFFFu));
+        const __m256i fourth = _mm256_set1_epi32(int(0xFF000000u));
+        for (; count >= 8; count -= 8, row += 8) {
+            __m256i* words = reinterpret_cast<__m256i*>(row);
+            _mm256_storeu_si256(words, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(words), fourth), rgb));
+        }
+        // The tail under a word mask, empty for an empty span (no memory touched).
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        int* words = reinterpret_cast<int*>(row);
+        const __m256i old = _mm256_maskload_epi32(words, mask);
+        _mm256_maskstore_epi32(words, mask, _mm256_or_si256(_mm256_and_si256(old, fourth), rgb));
+    }
+};
+#endif
 
 // ceil(x) clamped to [0, width]: the same span as clipping after the ceiling, also for an
 // infinite x (an edge crossing one sample row with a slope beyond float range).
+template <class Ops>
 int clampedCeil(float x, int width)
 {
-    if (!(x > 0.0f))
-        return 0;
-    if (!(double(x) < width))
-        return width;
-    return ceilToInt(x);
+    return Ops::ceil(std::min(std::max(0.0, double(x)), double(width)));
 }
 
 // Sets the walker on its active segment; returns the sample rows it covers (0: none, and
 // the walker is left as it was).
+template <class Ops>
 int startSegment(EdgeWalker& w)
 {
     const Point& from = *w.chain[w.segment - 1];  // lower end
     const Point& to = *w.chain[w.segment];        // upper end
-    const int topRow = ceilToInt(to.y);
-    const int rows = ceilToInt(from.y) - topRow;
+    const int topRow = Ops::ceil(to.y);
+    const int rows = Ops::ceil(from.y) - topRow;
     if (rows <= 0)
         return 0;
     w.slope = float((double(from.x) - to.x) / (double(from.y) - to.y));
@@ -76,30 +132,32 @@ int startSegment(EdgeWalker& w)
     return rows;
 }
 
-// Moves the walker one row down; false when the walk is over.
-bool stepWalker(EdgeWalker& w)
+// Sorts the points by y with three compare-and-swap steps (first-second, second-third,
+// first-second), each swapping only when the earlier y is strictly greater. Index selects
+// rather than branches: which way they go is random from one triangle to the next.
+void sortByY(const Point (&points)[3], Point& top, Point& middle, Point& bottom)
 {
-    w.rowsLeft -= 1;
-    if (w.rowsLeft > 0) {
-        w.x = w.x + w.slope;
-        return true;
-    }
-    w.segment -= 1;
-    if (w.segment <= 0)
-        return false;
-    return startSegment(w) != 0;
+    int a = 0, b = 1, c = 2;
+    auto order = [&points](int& first, int& second) {
+        const bool swap = points[first].y > points[second].y;
+        const int lower = swap ? second : first;
+        second = swap ? first : second;
+        first = lower;
+    };
+    order(a, b);
+    order(b, c);
+    order(a, b);
+    top = points[a];
+    middle = points[b];
+    bottom = points[c];
 }
 
 // The fill proper, for a triangle whose coordinates all lie within +-coordinateLimit.
+template <class Ops>
 void fillWithinLimit(const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
 {
-    Point p = points[0], q = points[1], r = points[2];
-    if (p.y > q.y)
-        std::swap(p, q);
-    if (q.y > r.y)
-        std::swap(q, r);
-    if (p.y > q.y)
-        std::swap(p, q);
+    Point p, q, r;
+    sortByY(points, p, q, r);
 
     if (r.y < 0.0f)
         return;
@@ -126,29 +184,99 @@ void fillWithinLimit(const Point (&points)[3], Pixel colour, Pixel* pixels, int 
     shortSide.chain[1] = &q;
     shortSide.chain[2] = &p;
     shortSide.segment = 2;
-    if (startSegment(longSide) == 0)
+    if (startSegment<Ops>(longSide) == 0)
         return;
-    if (startSegment(shortSide) == 0) {
-        shortSide.segment = 1;  // P and Q share a sample row: only the lower short edge
-        if (startSegment(shortSide) == 0)
+    // The short side's lower segment depends on Q and R alone, so it is set up before the
+    // walk rather than where the side turns the corner at Q: the same values, and a walk
+    // with no branch at the corner.
+    EdgeWalker lower = shortSide;
+    lower.segment = 1;
+    const int lowerRows = startSegment<Ops>(lower);
+    const int upperRows = startSegment<Ops>(shortSide);
+    if (upperRows == 0) {
+        if (lowerRows == 0)
             return;
+        shortSide = lower;  // P and Q share a sample row: only the lower short edge
     }
 
-    // Rows above the buffer are stepped through, not skipped: skipping would change how the
-    // x values accumulate, and with them the pixels.
-    for (int y = ceilToInt(p.y);;) {
+    // The long side covers the rows of both short segments, so it sets the length of the
+    // walk, which ends early at the bottom of the buffer. Rows above the buffer are stepped
+    // through, not skipped: skipping would change how the x values accumulate.
+    int y = Ops::ceil(p.y);
+    const int rows = std::min(longSide.rowsLeft, height - y);
+    const int turn = upperRows - 1;  // the short side's last row on its upper segment
+    const bool leftIsShort = &shortSide == &leftWalker;
+    float shortX = shortSide.x, shortSlope = shortSide.slope;
+    float longX = longSide.x;
+    const float longSlope = longSide.slope;
+    for (int i = 0; i < rows; ++i, ++y) {
         if (y >= 0) {
-            const int first = clampedCeil(leftWalker.x, width);
-            const int end = clampedCeil(rightWalker.x, width);
+            const int first = clampedCeil<Ops>(leftIsShort ? shortX : longX, width);
+            const int end = clampedCeil<Ops>(leftIsShort ? longX : shortX, width);
             if (end > first)
-                fillSpan(pixels + std::ptrdiff_t(y) * width + first, end - first, colour);
+                Ops::storeSpan(pixels + std::ptrdiff_t(y) * width + first, end - first, colour);
         }
-        y += 1;
-        if (y > height - 1)
-            return;
-        if (!stepWalker(leftWalker) || !stepWalker(rightWalker))
-            return;
+        longX = longX + longSlope;
+        shortX = i == turn ? lower.x : shortX + shortSlope;
+        shortSlope = i == turn ? lower.slope : shortSlope;
     }
+}
+
+using FillWithinLimit = void (*)(const Point (&)[3], Pixel, Pixel*, int, int);
+using SpanStore = void (*)(Pixel*, int, Pixel);
+
+// One compiled fill per instruction set, each with its row steps inlined.
+__attribute__((flatten)) void fillPlain(const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
+{
+    fillWithinLimit<PlainOps>(points, colour, pixels, width, height);
+}
+
+#ifdef BRINKHOEF_RASTER_SIMD
+__attribute__((target("avx512f,avx512bw"), flatten)) void fillAvx512(const Point (&points)[3], Pixel colour,
+                                                                    Pixel* pixels, int width, int height)
+{
+    fillWithinLimit<Avx512Ops>(points, colour, pixels, width, height);
+}
+
+__attribute__((target("avx2"), flatten)) void fillAvx2(const Point (&points)[3], Pixel colour, Pixel* pixels,
+                                                       int width, int height)
+{
+    fillWithinLimit<Avx2Ops>(points, colour, pixels, width, height);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void storeSpanAvx512(Pixel* row, int count, Pixel colour)
+{
+    Avx512Ops::storeSpan(row, count, colour);
+}
+
+__attribute__((target("avx2"))) void storeSpanAvx2(Pixel* row, int count, Pixel colour)
+{
+    Avx2Ops::storeSpan(row, count, colour);
+}
+#endif
+
+struct Variant {
+    FillWithinLimit fill;
+    SpanStore storeSpan;
+};
+
+Variant chooseVariant()
+{
+#ifdef BRINKHOEF_RASTER_SIMD
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+        return {fillAvx512, storeSpanAvx512};
+    if (__builtin_cpu_supports("avx2"))
+        return {fillAvx2, storeSpanAvx2};
+#endif
+    // Also the choice under AddressSanitizer, which does not see into intrinsics' stores.
+    return {fillPlain, PlainOps::storeSpan};
+}
+
+const Variant& variant()
+{
+    static const Variant chosen = chooseVariant();
+    return chosen;
 }
 
 struct ClipPoint {
@@ -185,7 +313,7 @@ int clipSide(const ClipPoint* in, int count, ClipPoint* out, bool alongX, double
 }
 
 // A triangle reaching beyond the limit: clipped to the square, then filled as a fan.
-void fillClipped(const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
+void fillClipped(FillWithinLimit fill, const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
 {
     ClipPoint a[8], b[8];
     for (int i = 0; i < 3; ++i)
@@ -201,71 +329,43 @@ void fillClipped(const Point (&points)[3], Pixel colour, Pixel* pixels, int widt
     };
     for (int i = 1; i + 1 < count; ++i) {
         const Point piece[3] = {toPoint(a[0]), toPoint(a[i]), toPoint(a[i + 1])};
-        fillWithinLimit(piece, colour, pixels, width, height);
+        fill(piece, colour, pixels, width, height);
     }
 }
 
-using SpanFill = void (*)(Pixel*, int, Pixel);
-
-void fillSpanWords(Pixel* row, int count, Pixel colour)
+void fillTriangleWith(FillWithinLimit fill, const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height)
 {
-    const Pixel rgb = colour & 0xFFFFFFu;
-    for (int i = 0; i < count; ++i)
-        row[i] = (row[i] & 0xFF000000u) | rgb;
-}
-
-#ifdef BRINKHOEF_SPAN_SIMD
-// Byte-masked stores write the three colour bytes of 16 pixels at once without reading
-// them; the tail is one more store under a shorter mask.
-__attribute__((target("avx512f,avx512bw"))) void fillSpanAvx512(Pixel* row, int count, Pixel colour)
-{
-    const __m512i rgb = _mm512_set1_epi32(int(colour & 0xFFFFFFu));
-    constexpr std::uint64_t colourBytes = 0x7777777777777777ull;
-    int i = 0;
-    for (; i + 16 <= count; i += 16)
-        _mm512_mask_storeu_epi8(row + i, colourBytes, rgb);
-    if (i < count)
-        _mm512_mask_storeu_epi8(row + i, colourBytes & ((std::uint64_t(1) << (4 * (count - i))) - 1), rgb);
-}
-
-__attribute__((target("avx2"))) void fillSpanAvx2(Pixel* row, int count, Pixel colour)
-{
-    const __m256i rgb = _mm256_set1_epi32(int(colour & 0xFFFFFFu));
-    const __m256i fourth = _mm256_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        __m256i* at = reinterpret_cast<__m256i*>(row + i);
-        _mm256_storeu_si256(at, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(at), fourth), rgb));
+    if (width <= 0 || height <= 0)
+        return;
+    const Point points[3] = {{tri.x0, tri.y0}, {tri.x1, tri.y1}, {tri.x2, tri.y2}};
+    bool within = true;  // false for NaN and infinities too
+    for (const Point& p : points)
+        within &= std::fabs(p.x) <= coordinateLimit && std::fabs(p.y) <= coordinateLimit;
+    if (within) {
+        fill(points, colour, pixels, width, height);
+        return;
     }
-    if (i < count) {
-        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lanes);
-        int* at = reinterpret_cast<int*>(row + i);
-        const __m256i old = _mm256_maskload_epi32(at, mask);
-        _mm256_maskstore_epi32(at, mask, _mm256_or_si256(_mm256_and_si256(old, fourth), rgb));
-    }
-}
-#endif
-
-SpanFill chooseSpanFill()
-{
-#ifdef BRINKHOEF_SPAN_SIMD
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw"))
-        return fillSpanAvx512;
-    if (__builtin_cpu_supports("avx2"))
-        return fillSpanAvx2;
-#endif
-    // Also the choice under AddressSanitizer, which does not see into intrinsics' stores.
-    return fillSpanWords;
+    for (const Point& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return;  // no sensible shape to draw, and NaN would defeat the sort
+    fillClipped(fill, points, colour, pixels, width, height);
 }
 
 }  // namespace
 
+void fillTriangle(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height)
+{
+    fillTriangleWith(variant().fill, tri, colour, pixels, width, height);
+}
+
+void fillTriangleReference(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height)
+{
+    fillTriangleWith(fillPlain, tri, colour, pixels, width, height);
+}
+
 void fillSpan(Pixel* row, int count, Pixel colour)
 {
-    static const SpanFill fill = chooseSpanFill();
-    fill(row, count, colour);
+    variant().storeSpan(row, count, colour);
 }
 
 void fillSpanReference(Pixel* row, int count, Pixel colour)
@@ -276,21 +376,4 @@ void fillSpanReference(Pixel* row, int count, Pixel colour)
         bytes[1] = std::uint8_t(colour >> 8);
         bytes[2] = std::uint8_t(colour >> 16);
     }
-}
-
-void fillTriangle(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        return;
-    const Point points[3] = {{tri.x0, tri.y0}, {tri.x1, tri.y1}, {tri.x2, tri.y2}};
-    bool within = true;
-    for (const Point& p : points) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
-            return;  // no sensible shape to draw, and NaN would defeat the sort
-        within = within && std::fabs(p.x) <= coordinateLimit && std::fabs(p.y) <= coordinateLimit;
-    }
-    if (within)
-        fillWithinLimit(points, colour, pixels, width, height);
-    else
-        fillClipped(points, colour, pixels, width, height);
 }

@@ -12,6 +12,8 @@ struct Triangle2D {
 // bytes; each pixel's fourth byte stays. Safe for any input: a non-finite coordinate draws
 // nothing, and a triangle reaching beyond +-2^20 is first clipped to that square.
 void fillTriangle(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height);
+// The same fill with plain scalar row steps, which the vectorised one must match byte for byte.
+void fillTriangleReference(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height);
 
 // Sets the colour bytes of row[0..count) to colour, keeping each pixel's fourth byte: the
 // span store of fillTriangle, vectorised where the processor allows.

@@ -304,6 +304,32 @@ TEST(Rasteriser, HugeCoordinatesKeepTheShapeInsideTheBuffer)
     EXPECT_EQ(canvas.covered(), expected) << describe(canvas.covered());
 }
 
+TEST(Rasteriser, VectorisedFillMatchesTheReference)
+{
+    // Small, large, clipped and (a few, as they are slow) huge triangles at arbitrary
+    // fractional coordinates.
+    std::mt19937 random(5);
+    auto scaleOf = [](int trial) { return trial % 100 == 99 ? 3e6f : trial % 2 ? 300.0f : 12.0f; };
+    std::vector<Pixel> fast(97 * 83), plain;
+    for (Pixel& p : fast)
+        p = Pixel(random());
+    plain = fast;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const float scale = scaleOf(trial);
+        std::uniform_real_distribution<float> around(-scale, scale);
+        const float cx = float(random() % 97), cy = float(random() % 83);
+        const Triangle2D t = {cx + around(random), cy + around(random), cx + around(random),
+                              cy + around(random), cx + around(random), cy + around(random)};
+        const Pixel colour = Pixel(random());
+        fillTriangle(t, colour, fast.data(), 97, 83);
+        fillTriangleReference(t, colour, plain.data(), 97, 83);
+        if (fast != plain) {
+            for (std::size_t i = 0; i < fast.size(); ++i)
+                ASSERT_EQ(fast[i], plain[i]) << "trial " << trial << ", pixel (" << i % 97 << "," << i / 97 << ")";
+        }
+    }
+}
+
 TEST(Rasteriser, SpanFillMatchesTheReference)
 {
     std::mt19937 random(7);
