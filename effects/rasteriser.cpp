@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "core/rounding.h"
 
@@ -255,30 +256,6 @@ __attribute__((target("avx2"))) void storeSpanAvx2(Pixel* row, int count, Pixel 
 }
 #endif
 
-struct Variant {
-    FillWithinLimit fill;
-    SpanStore storeSpan;
-};
-
-Variant chooseVariant()
-{
-#ifdef BRINKHOEF_RASTER_SIMD
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-        return {fillAvx512, storeSpanAvx512};
-    if (__builtin_cpu_supports("avx2"))
-        return {fillAvx2, storeSpanAvx2};
-#endif
-    // Also the choice under AddressSanitizer, which does not see into intrinsics' stores.
-    return {fillPlain, PlainOps::storeSpan};
-}
-
-const Variant& variant()
-{
-    static const Variant chosen = chooseVariant();
-    return chosen;
-}
-
 struct ClipPoint {
     double x, y;
 };
@@ -351,21 +328,49 @@ void fillTriangleWith(FillWithinLimit fill, const Triangle2D& tri, Pixel colour,
     fillClipped(fill, points, colour, pixels, width, height);
 }
 
+template <FillWithinLimit fill>
+void fillTriangleUsing(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height)
+{
+    fillTriangleWith(fill, tri, colour, pixels, width, height);
+}
+
+std::vector<FillVariant> supportedVariants()
+{
+    std::vector<FillVariant> variants;
+#ifdef BRINKHOEF_RASTER_SIMD
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+        variants.push_back({"avx512", fillTriangleUsing<fillAvx512>, storeSpanAvx512});
+    if (__builtin_cpu_supports("avx2"))
+        variants.push_back({"avx2", fillTriangleUsing<fillAvx2>, storeSpanAvx2});
+#endif
+    // Also the only choice under AddressSanitizer, which does not see into intrinsics' stores.
+    variants.push_back({"plain", fillTriangleUsing<fillPlain>, PlainOps::storeSpan});
+    return variants;
+}
+
+const FillVariant& bestVariant()
+{
+    static const FillVariant best = fillVariants().front();
+    return best;
+}
+
 }  // namespace
 
 void fillTriangle(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height)
 {
-    fillTriangleWith(variant().fill, tri, colour, pixels, width, height);
-}
-
-void fillTriangleReference(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height)
-{
-    fillTriangleWith(fillPlain, tri, colour, pixels, width, height);
+    bestVariant().fillTriangle(tri, colour, pixels, width, height);
 }
 
 void fillSpan(Pixel* row, int count, Pixel colour)
 {
-    variant().storeSpan(row, count, colour);
+    bestVariant().fillSpan(row, count, colour);
+}
+
+std::span<const FillVariant> fillVariants()
+{
+    static const std::vector<FillVariant> variants = supportedVariants();
+    return variants;
 }
 
 void fillSpanReference(Pixel* row, int count, Pixel colour)

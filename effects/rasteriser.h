@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+
 #include "core/pixel.h"
 
 // Three screen points in pixels, x to the right and y downward; the winding does not matter.
@@ -12,11 +14,19 @@ struct Triangle2D {
 // bytes; each pixel's fourth byte stays. Safe for any input: a non-finite coordinate draws
 // nothing, and a triangle reaching beyond +-2^20 is first clipped to that square.
 void fillTriangle(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height);
-// The same fill with plain scalar row steps, which the vectorised one must match byte for byte.
-void fillTriangleReference(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height);
 
-// Sets the colour bytes of row[0..count) to colour, keeping each pixel's fourth byte: the
-// span store of fillTriangle, vectorised where the processor allows.
+// Sets the colour bytes of row[0..count) to colour, keeping each pixel's fourth byte (count
+// 0 or less: nothing): the span store of fillTriangle, vectorised where the processor allows.
 void fillSpan(Pixel* row, int count, Pixel colour);
-// The plain per-pixel form of fillSpan that the vectorised one must match.
+// fillSpan as three byte stores per pixel, the form every variant must match.
 void fillSpanReference(Pixel* row, int count, Pixel colour);
+
+// One instruction-set variant of the fill.
+struct FillVariant {
+    const char* name;
+    void (*fillTriangle)(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height);
+    void (*fillSpan)(Pixel* row, int count, Pixel colour);
+};
+// The variants this processor runs, best first, the plain one last; fillTriangle and
+// fillSpan use the first. Listed so that tests can hold each to the plain one.
+std::span<const FillVariant> fillVariants();

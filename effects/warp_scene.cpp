@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "assets/tga.h"
 #include "core/rounding.h"
@@ -35,6 +37,21 @@ Pixel blendByte(Pixel texel, Pixel old, int shift)
     const Pixel t = (texel >> shift) & 0xFF;
     const Pixel o = (old >> shift) & 0xFF;
     return ((t + 3 * o) >> 2) << shift;
+}
+
+// The corners of cell (i, j): grid points (i, j), (i+1, j), (i, j+1), (i+1, j+1).
+CellCorners cellCorners(int i, int j)
+{
+    return {warpGrid[i][j].u,     warpGrid[i][j].v,     warpGrid[i + 1][j].u,     warpGrid[i + 1][j].v,
+            warpGrid[i][j + 1].u, warpGrid[i][j + 1].v, warpGrid[i + 1][j + 1].u, warpGrid[i + 1][j + 1].v};
+}
+
+template <void (*drawCell)(Pixel*, int, int, const CellCorners&)>
+void drawCellsOneByOne(Pixel* pixels)
+{
+    for (int j = 0; j < cellCount; ++j)
+        for (int i = 0; i < cellCount; ++i)
+            drawCell(pixels, cellSize * i, cellSize * j, cellCorners(i, j));
 }
 
 #ifdef BRINKHOEF_WARP_SIMD
@@ -88,18 +105,212 @@ __attribute__((target("avx2"))) void drawWarpCellAvx2(Pixel* pixels, int x, int 
                                                 _mm256_and_si256(old, fourthByte)));
     }
 }
+
+// Corner values that are all 0 or between 2^-8 and 2^15 in magnitude are multiples of
+// 2^-31; every bilinear sum of them with weights in eighths is then a multiple of 2^-37
+// below 2^16, exact in double whatever order it is formed in. So a cell can step from row
+// to row by adding the exact change per row, instead of forming the whole weighted sum
+// for every pixel, and still get the very doubles, and texels, of the reference.
+bool sumsExactly(float value)
+{
+    const float magnitude = std::fabs(value);
+    return magnitude == 0.0f || (magnitude >= 0x1p-8f && magnitude < 0x1p15f);
+}
+
+bool cornersSumExactly(const CellCorners& k)
+{
+    const float values[] = {k.uTL, k.vTL, k.uTR, k.vTR, k.uBL, k.vBL, k.uBR, k.vBR};
+    for (float value : values)
+        if (!sumsExactly(value))
+            return false;
+    return true;
+}
+
+#define BRINKHOEF_AVX512 "avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,fma"
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's own headers fill the unused half of a cast with an undefined vector and then
+// warn about it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-using CellDraw = void (*)(Pixel*, int, int, const CellCorners&);
+// Where a cell's eight columns stand in texel space on its current row, and how far they
+// move from one row to the next.
+struct CellWalk {
+    __m512d u, v, du, dv;
+};
 
-CellDraw chooseCellDraw()
+// left + fx * (right - left) for the eight columns of a cell, fx = 0, 1/8, ..., 7/8.
+__attribute__((target(BRINKHOEF_AVX512))) __m512d across(double left, double right)
 {
+    const __m512d fx = _mm512_setr_pd(0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875);
+    return _mm512_fmadd_pd(fx, _mm512_set1_pd(right - left), _mm512_set1_pd(left));
+}
+
+// Exact under cornersSumExactly, so the fused multiply-adds round nothing away.
+__attribute__((target(BRINKHOEF_AVX512))) void startCell(const CellCorners& k, CellWalk& w)
+{
+    const __m512d eighth = _mm512_set1_pd(0.125);
+    w.u = across(k.uTL, k.uTR);
+    w.v = across(k.vTL, k.vTR);
+    w.du = _mm512_mul_pd(across(double(k.uBL) - k.uTL, double(k.uBR) - k.uTR), eighth);
+    w.dv = _mm512_mul_pd(across(double(k.vBL) - k.vTL, double(k.vBR) - k.vTR), eighth);
+}
+
+// The texel indices (v & 255) << 8 | (u & 255) of eight pixels. Adding 1.5 * 2^52 leaves a
+// double's nearest integer (ties to even) in its low bits, in two's complement; one byte
+// shuffle then picks the low byte of each u and v.
+__attribute__((target(BRINKHOEF_AVX512))) __m256i texelIndices(__m512d u, __m512d v)
+{
+    const __m512d toInteger = _mm512_set1_pd(0x1.8p52);
+    const __m512i picks = _mm512_set_epi8(
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 64 + 56, 56, 0, 0, 64 + 48, 48, 0, 0, 64 + 40, 40, 0, 0, 64 + 32, 32,
+        0, 0, 64 + 24, 24, 0, 0, 64 + 16, 16, 0, 0, 64 + 8, 8, 0, 0, 64, 0);
+    const __m512i both = _mm512_maskz_permutex2var_epi8(0x33333333, _mm512_castpd_si512(_mm512_add_pd(u, toInteger)),
+                                                        picks, _mm512_castpd_si512(_mm512_add_pd(v, toInteger)));
+    return _mm512_castsi512_si256(both);
+}
+
+// Sixteen pixels, two cells side by side, move a quarter toward their texels. With avg
+// rounding up as the instruction does, floor((a + b) / 2) = ~avg(~a, ~b), so
+// (t + 3o) >> 2 = floor((floor((t + o) / 2) + o) / 2) = ~avg(avg(~t, ~o), ~o).
+__attribute__((target(BRINKHOEF_AVX512))) void blendSixteen(Pixel* at, __m256i leftIndices, __m256i rightIndices)
+{
+    const int* texels = reinterpret_cast<const int*>(warpTexture);
+    const __m256i none = _mm256_setzero_si256();
+    const __m512i texel = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_mmask_i32gather_epi32(none, 0xFF, leftIndices, texels, 4)),
+                                             _mm256_mmask_i32gather_epi32(none, 0xFF, rightIndices, texels, 4), 1);
+    const __m512i old = _mm512_loadu_si512(at);
+    const __m512i ones = _mm512_set1_epi32(-1);
+    const __m512i notOld = _mm512_xor_si512(old, ones);
+    const __m512i notNew = _mm512_avg_epu8(_mm512_avg_epu8(_mm512_xor_si512(texel, ones), notOld), notOld);
+    const __m512i fourthByte = _mm512_set1_epi32(int(0xFF000000u));
+    _mm512_storeu_si512(at, _mm512_ternarylogic_epi32(notNew, old, fourthByte, 0x8D));  // c ? b : ~a
+}
+
+// The same for eight pixels, one cell row.
+__attribute__((target(BRINKHOEF_AVX512))) void blendEight(Pixel* at, __m256i indices)
+{
+    const __m256i texel = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), 0xFF, indices, warpTexture, 4);
+    __m256i* words = reinterpret_cast<__m256i*>(at);
+    const __m256i old = _mm256_loadu_si256(words);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i notOld = _mm256_xor_si256(old, ones);
+    const __m256i notNew = _mm256_avg_epu8(_mm256_avg_epu8(_mm256_xor_si256(texel, ones), notOld), notOld);
+    const __m256i fourthByte = _mm256_set1_epi32(int(0xFF000000u));
+    _mm256_storeu_si256(words, _mm256_ternarylogic_epi32(notNew, old, fourthByte, 0x8D));  // c ? b : ~a
+}
+
+__attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellAvx512(Pixel* pixels, int x, int y, const CellCorners& k)
+{
+    if (!cornersSumExactly(k)) {
+        drawWarpCellReference(pixels, x, y, k);
+        return;
+    }
+    CellWalk w;
+    startCell(k, w);
+    Pixel* row = pixels + y * windowSize + x;
+    for (int r = 0; r < cellSize; ++r, row += windowSize) {
+        blendEight(row, texelIndices(w.u, w.v));
+        w.u = _mm512_add_pd(w.u, w.du);
+        w.v = _mm512_add_pd(w.v, w.dv);
+    }
+}
+
+// What the cells of one cell row need, per cell i, for u or for v: the top-left corner, the
+// step from it to the top-right corner, and the changes per pixel row of both (already
+// divided by 8). All exact under sumsExactly.
+struct RowSums {
+    double corner[warpGridSize], down[warpGridSize], across[cellCount], downAcross[cellCount];
+};
+
+// The sums of cell row j, from grid rows j and j + 1; false when some value there would not
+// sum exactly.
+bool rowSums(int j, RowSums& u, RowSums& v)
+{
+    for (int i = 0; i < warpGridSize; ++i) {
+        const WarpPoint& top = warpGrid[i][j];
+        const WarpPoint& bottom = warpGrid[i][j + 1];
+        if (!sumsExactly(top.u) || !sumsExactly(top.v) || !sumsExactly(bottom.u) || !sumsExactly(bottom.v))
+            return false;
+        u.corner[i] = top.u;
+        u.down[i] = (double(bottom.u) - top.u) * 0.125;
+        v.corner[i] = top.v;
+        v.down[i] = (double(bottom.v) - top.v) * 0.125;
+    }
+    for (RowSums* sums : {&u, &v}) {
+        for (int i = 0; i < cellCount; ++i) {
+            sums->across[i] = sums->corner[i + 1] - sums->corner[i];
+            sums->downAcross[i] = sums->down[i + 1] - sums->down[i];
+        }
+    }
+    return true;
+}
+
+// Cell i of a cell row whose sums are u and v; the same values as startCell.
+__attribute__((target(BRINKHOEF_AVX512))) void startRowCell(const RowSums& u, const RowSums& v, int i, CellWalk& w)
+{
+    const __m512d fx = _mm512_setr_pd(0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875);
+    w.u = _mm512_fmadd_pd(fx, _mm512_set1_pd(u.across[i]), _mm512_set1_pd(u.corner[i]));
+    w.v = _mm512_fmadd_pd(fx, _mm512_set1_pd(v.across[i]), _mm512_set1_pd(v.corner[i]));
+    w.du = _mm512_fmadd_pd(fx, _mm512_set1_pd(u.downAcross[i]), _mm512_set1_pd(u.down[i]));
+    w.dv = _mm512_fmadd_pd(fx, _mm512_set1_pd(v.downAcross[i]), _mm512_set1_pd(v.down[i]));
+}
+
+// Whole frames, a row of cells at a time with its set-up formed in one pass, two cells side
+// by side. A cell row holding a value that would not sum exactly (one within 2^-8 of 0,
+// which hardly ever comes) is drawn cell by cell instead.
+__attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellsAvx512(Pixel* pixels)
+{
+    RowSums u, v;
+    for (int j = 0; j < cellCount; ++j) {
+        if (!rowSums(j, u, v)) {
+            for (int i = 0; i < cellCount; ++i)
+                drawWarpCellAvx512(pixels, cellSize * i, cellSize * j, cellCorners(i, j));
+            continue;
+        }
+        for (int i = 0; i < cellCount; i += 2) {
+            CellWalk left, right;
+            startRowCell(u, v, i, left);
+            startRowCell(u, v, i + 1, right);
+            Pixel* row = pixels + cellSize * (j * windowSize + i);
+            for (int r = 0; r < cellSize; ++r, row += windowSize) {
+                blendSixteen(row, texelIndices(left.u, left.v), texelIndices(right.u, right.v));
+                left.u = _mm512_add_pd(left.u, left.du);
+                left.v = _mm512_add_pd(left.v, left.dv);
+                right.u = _mm512_add_pd(right.u, right.du);
+                right.v = _mm512_add_pd(right.v, right.dv);
+            }
+        }
+    }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#undef BRINKHOEF_AVX512
+#endif
+
+std::vector<WarpDrawVariant> supportedVariants()
+{
+    std::vector<WarpDrawVariant> variants;
 #ifdef BRINKHOEF_WARP_SIMD
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("fma"))
+        variants.push_back({"avx512", drawWarpCellAvx512, drawWarpCellsAvx512});
     if (__builtin_cpu_supports("avx2"))
-        return drawWarpCellAvx2;
+        variants.push_back({"avx2", drawWarpCellAvx2, drawCellsOneByOne<drawWarpCellAvx2>});
 #endif
-    return drawWarpCellReference;
+    // Also the only choice under AddressSanitizer, which does not see into intrinsics.
+    variants.push_back({"plain", drawWarpCellReference, drawCellsOneByOne<drawWarpCellReference>});
+    return variants;
+}
+
+const WarpDrawVariant& bestVariant()
+{
+    static const WarpDrawVariant best = warpDrawVariants().front();
+    return best;
 }
 
 }  // namespace
@@ -151,21 +362,18 @@ void drawWarpCellReference(Pixel* pixels, int x, int y, const CellCorners& k)
 
 void drawWarpCell(Pixel* pixels, int x, int y, const CellCorners& corners)
 {
-    static const CellDraw draw = chooseCellDraw();
-    draw(pixels, x, y, corners);
+    bestVariant().drawCell(pixels, x, y, corners);
 }
 
 void drawWarpCells(Pixel* pixels)
 {
-    for (int j = 0; j < cellCount; ++j) {
-        for (int i = 0; i < cellCount; ++i) {
-            const CellCorners corners = {
-                warpGrid[i][j].u,     warpGrid[i][j].v,     warpGrid[i + 1][j].u,     warpGrid[i + 1][j].v,
-                warpGrid[i][j + 1].u, warpGrid[i][j + 1].v, warpGrid[i + 1][j + 1].u, warpGrid[i + 1][j + 1].v,
-            };
-            drawWarpCell(pixels, cellSize * i, cellSize * j, corners);
-        }
-    }
+    bestVariant().drawCells(pixels);
+}
+
+std::span<const WarpDrawVariant> warpDrawVariants()
+{
+    static const std::vector<WarpDrawVariant> variants = supportedVariants();
+    return variants;
 }
 
 void WarpScene::init()

@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+
 #include "core/scene.h"
 
 // Texture coordinates at one grid corner, in texels, not yet wrapped.
@@ -25,8 +27,18 @@ void drawWarpCells(Pixel* pixels);
 // (texel + 3 * old) >> 2, the fourth byte stays. Coordinates are interpolated in steps of
 // 1/8, rounded to nearest (ties to even) and wrapped by their low 8 bits. Needs warpTexture.
 void drawWarpCell(Pixel* pixels, int x, int y, const CellCorners& corners);
-// The plain per-pixel form of drawWarpCell that the vectorised one must match.
+// The plain per-pixel form of drawWarpCell that the vectorised ones must match.
 void drawWarpCellReference(Pixel* pixels, int x, int y, const CellCorners& corners);
+
+// One instruction-set variant of the cell drawing.
+struct WarpDrawVariant {
+    const char* name;
+    void (*drawCell)(Pixel* pixels, int x, int y, const CellCorners& corners);
+    void (*drawCells)(Pixel* pixels);
+};
+// The variants this processor runs, best first, the plain reference last; drawWarpCell and
+// drawWarpCells use the first. Listed so that tests can hold each to the reference.
+std::span<const WarpDrawVariant> warpDrawVariants();
 
 // Registry scene 1. Leaves the window untouched when the texture could not be used.
 struct WarpScene : Scene {

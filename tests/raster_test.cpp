@@ -304,46 +304,52 @@ TEST(Rasteriser, HugeCoordinatesKeepTheShapeInsideTheBuffer)
     EXPECT_EQ(canvas.covered(), expected) << describe(canvas.covered());
 }
 
-TEST(Rasteriser, VectorisedFillMatchesTheReference)
+TEST(Rasteriser, EveryVariantFillsLikeThePlainOne)
 {
     // Small, large, clipped and (a few, as they are slow) huge triangles at arbitrary
     // fractional coordinates.
-    std::mt19937 random(5);
+    const FillVariant& plainFill = fillVariants().back();
     auto scaleOf = [](int trial) { return trial % 100 == 99 ? 3e6f : trial % 2 ? 300.0f : 12.0f; };
-    std::vector<Pixel> fast(97 * 83), plain;
-    for (Pixel& p : fast)
-        p = Pixel(random());
-    plain = fast;
-    for (int trial = 0; trial < 20000; ++trial) {
-        const float scale = scaleOf(trial);
-        std::uniform_real_distribution<float> around(-scale, scale);
-        const float cx = float(random() % 97), cy = float(random() % 83);
-        const Triangle2D t = {cx + around(random), cy + around(random), cx + around(random),
-                              cy + around(random), cx + around(random), cy + around(random)};
-        const Pixel colour = Pixel(random());
-        fillTriangle(t, colour, fast.data(), 97, 83);
-        fillTriangleReference(t, colour, plain.data(), 97, 83);
-        if (fast != plain) {
+    for (const FillVariant& variant : fillVariants().first(fillVariants().size() - 1)) {
+        SCOPED_TRACE(variant.name);
+        std::mt19937 random(5);
+        std::vector<Pixel> fast(97 * 83), plain;
+        for (Pixel& p : fast)
+            p = Pixel(random());
+        plain = fast;
+        for (int trial = 0; trial < 20000; ++trial) {
+            std::uniform_real_distribution<float> around(-scaleOf(trial), scaleOf(trial));
+            const float cx = float(random() % 97), cy = float(random() % 83);
+            const Triangle2D t = {cx + around(random), cy + around(random), cx + around(random),
+                                  cy + around(random), cx + around(random), cy + around(random)};
+            const Pixel colour = Pixel(random());
+            variant.fillTriangle(t, colour, fast.data(), 97, 83);
+            plainFill.fillTriangle(t, colour, plain.data(), 97, 83);
+            if (fast == plain)
+                continue;
             for (std::size_t i = 0; i < fast.size(); ++i)
                 ASSERT_EQ(fast[i], plain[i]) << "trial " << trial << ", pixel (" << i % 97 << "," << i / 97 << ")";
         }
     }
 }
 
-TEST(Rasteriser, SpanFillMatchesTheReference)
+TEST(Rasteriser, EverySpanStoreMatchesByteStores)
 {
     std::mt19937 random(7);
-    for (int count = 0; count <= 40; ++count) {
-        for (int offset = 0; offset < 4; ++offset) {
-            std::vector<Pixel> fast(count + 16), plain;
-            for (Pixel& p : fast)
-                p = Pixel(random());
-            plain = fast;
-            const Pixel colour = Pixel(random());  // its top byte must be ignored
-            fillSpan(fast.data() + offset, count, colour);
-            fillSpanReference(plain.data() + offset, count, colour);
-            for (std::size_t i = 0; i < fast.size(); ++i)
-                ASSERT_EQ(fast[i], plain[i]) << "count " << count << ", offset " << offset << ", pixel " << i;
+    for (const FillVariant& variant : fillVariants()) {
+        SCOPED_TRACE(variant.name);
+        for (int count = -2; count <= 40; ++count) {
+            for (int offset = 0; offset < 4; ++offset) {
+                std::vector<Pixel> fast(count + 20), plain;
+                for (Pixel& p : fast)
+                    p = Pixel(random());
+                plain = fast;
+                const Pixel colour = Pixel(random());  // its top byte must be ignored
+                variant.fillSpan(fast.data() + offset + 2, count, colour);
+                fillSpanReference(plain.data() + offset + 2, count, colour);
+                for (std::size_t i = 0; i < fast.size(); ++i)
+                    ASSERT_EQ(fast[i], plain[i]) << "count " << count << ", offset " << offset << ", pixel " << i;
+            }
         }
     }
 }

@@ -167,31 +167,85 @@ TEST_F(Warp, WholeFrameKeepsTheFourthByteAndWritesEveryPixel)
     EXPECT_LT(unchanged, 64);
 }
 
-TEST_F(Warp, VectorisedCellMatchesTheReference)
+// Grid values as they come, exact halves (ties) and, if asked for, now and then values so
+// close to 0 that the vectorised forms must take their slower exact path.
+float randomCoordinate(std::mt19937& random, bool nearZero = true)
+{
+    std::uniform_real_distribution<float> coordinate(-700.0f, 700.0f);
+    const float value = coordinate(random);
+    switch (random() % 16) {
+    case 0:
+        return nearZero ? value * 1e-7f : value;
+    case 1:
+        return 0.0f;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        return std::round(value * 16) / 16;
+    default:
+        return value;
+    }
+}
+
+TEST_F(Warp, EveryVariantDrawsCellsLikeTheReference)
 {
     std::mt19937 random(11);
     for (Pixel& t : texture)
         t = Pixel(random());
-    std::uniform_real_distribution<float> coordinate(-700.0f, 700.0f);
     std::vector<Pixel> start(256 * 9);  // one row of cells and a row below it that must stay
     for (Pixel& p : start)
         p = Pixel(random());
-    for (int trial = 0; trial < 2000; ++trial) {
-        CellCorners k;
-        float* values = &k.uTL;
-        for (int i = 0; i < 8; ++i) {
-            values[i] = coordinate(random);
-            if (trial % 2)
-                values[i] = std::round(values[i] * 16) / 16;  // plenty of exact halves
+    for (const WarpDrawVariant& variant : warpDrawVariants()) {
+        SCOPED_TRACE(variant.name);
+        for (int trial = 0; trial < 2000; ++trial) {
+            CellCorners k;
+            for (float* value = &k.uTL; value <= &k.vBR; ++value)
+                *value = randomCoordinate(random);
+            std::vector<Pixel> fast = start, plain = start;
+            const int x = 8 * int(random() % 32);
+            variant.drawCell(fast.data(), x, 0, k);
+            drawWarpCellReference(plain.data(), x, 0, k);
+            if (fast == plain)
+                continue;
+            for (std::size_t i = 0; i < fast.size(); ++i)
+                ASSERT_EQ(fast[i], plain[i]) << "trial " << trial << ", pixel (" << i % 256 << "," << i / 256 << ")";
         }
-        std::vector<Pixel> fast = start, plain = start;
-        const int x = 8 * int(random() % 32);
-        drawWarpCell(fast.data(), x, 0, k);
-        drawWarpCellReference(plain.data(), x, 0, k);
-        if (fast == plain)
-            continue;
-        for (std::size_t i = 0; i < fast.size(); ++i)
-            ASSERT_EQ(fast[i], plain[i]) << "trial " << trial << ", pixel (" << i % 256 << "," << i / 256 << ")";
+    }
+}
+
+TEST_F(Warp, EveryVariantDrawsFramesLikeTheReference)
+{
+    std::mt19937 random(12);
+    for (Pixel& t : texture)
+        t = Pixel(random());
+    for (const WarpDrawVariant& variant : warpDrawVariants()) {
+        SCOPED_TRACE(variant.name);
+        for (int frame = 0; frame < 30; ++frame) {
+            if (frame % 3 == 0) {
+                computeWarpGrid(float(frame) * 1.37f);
+            } else {
+                const bool nearZero = frame % 3 == 1;
+                for (auto& column : warpGrid)
+                    for (WarpPoint& point : column)
+                        point = {randomCoordinate(random, nearZero), randomCoordinate(random, nearZero)};
+            }
+            std::vector<Pixel> fast(256 * 256), plain;
+            for (Pixel& p : fast)
+                p = Pixel(random());
+            plain = fast;
+            variant.drawCells(fast.data());
+            for (int j = 0; j < 32; ++j)
+                for (int i = 0; i < 32; ++i)
+                    drawWarpCellReference(plain.data(), 8 * i, 8 * j,
+                                          {warpGrid[i][j].u, warpGrid[i][j].v, warpGrid[i + 1][j].u, warpGrid[i + 1][j].v,
+                                           warpGrid[i][j + 1].u, warpGrid[i][j + 1].v, warpGrid[i + 1][j + 1].u,
+                                           warpGrid[i + 1][j + 1].v});
+            if (fast == plain)
+                continue;
+            for (std::size_t i = 0; i < fast.size(); ++i)
+                ASSERT_EQ(fast[i], plain[i]) << "frame " << frame << ", pixel (" << i % 256 << "," << i / 256 << ")";
+        }
     }
 }
 
