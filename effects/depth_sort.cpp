@@ -6,20 +6,25 @@ int sortHistogram[256];
 
 namespace {
 
-// One counting pass on the byte at shift: from reads in order, to receives them stably.
-void sortByDigit(const std::uint32_t* from, std::uint32_t* to, std::uint32_t count, int shift)
+// Turns the counts of sortHistogram into the buckets' starting positions.
+void bucketStarts()
 {
-    std::memset(sortHistogram, 0, sizeof sortHistogram);
-    for (std::uint32_t i = 0; i < count; ++i)
-        ++sortHistogram[(from[i] >> shift) & 0xFF];
     int start = 0;
     for (int& bucket : sortHistogram) {
         const int size = bucket;
         bucket = start;
         start += size;
     }
+}
+
+// Scatters from into to by the byte at Shift: each key lands after the keys of lower digits
+// and after those of its own digit read before it. to never overlaps from or the
+// histogram, which keeps the loop free of reloads.
+template <int Shift>
+void scatter(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, std::uint32_t count)
+{
     for (std::uint32_t i = 0; i < count; ++i)
-        to[sortHistogram[(from[i] >> shift) & 0xFF]++] = from[i];
+        to[sortHistogram[(from[i] >> Shift) & 0xFF]++] = from[i];
 }
 
 }  // namespace
@@ -28,7 +33,17 @@ void sortDepthKeys(std::uint32_t* keys, std::uint32_t* scratch, std::uint32_t co
 {
     if (count == 0)
         return;
-    sortByDigit(keys, scratch, count, 0);
+    // Both passes' counts in one read: the high byte's counts do not depend on the order.
+    int highCounts[256] = {};
+    std::memset(sortHistogram, 0, sizeof sortHistogram);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ++sortHistogram[keys[i] & 0xFF];
+        ++highCounts[(keys[i] >> 8) & 0xFF];
+    }
+    bucketStarts();
+    scatter<0>(keys, scratch, count);
     std::memcpy(keys, scratch, count * sizeof *keys);
-    sortByDigit(keys, scratch, count, 8);
+    std::memcpy(sortHistogram, highCounts, sizeof sortHistogram);
+    bucketStarts();
+    scatter<8>(keys, scratch, count);
 }
