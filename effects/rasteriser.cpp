@@ -51,6 +51,9 @@ int ceilToInt(double v)
 // and span stores. Each variant gives the same integers and the same bytes.
 struct PlainOps {
     static int ceil(double v) { return ceilToInt(v); }
+    // ceil(x) clamped to [0, width]: the same span as clipping after the ceiling, also for
+    // an infinite x (an edge crossing one sample row with a slope beyond float range).
+    static int clampedCeil(float x, float width) { return ceilToInt(std::min(std::max(0.0f, x), width)); }
     // count 0 or less: an empty span.
     static void storeSpan(Pixel* row, int count, Pixel colour)
     {
@@ -66,6 +69,11 @@ struct Avx512Ops {
     __attribute__((target("avx512f,avx512bw"))) static int ceil(double v)
     {
         return _mm_cvt_roundsd_si32(_mm_set_sd(v), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    }
+    __attribute__((target("avx512f,avx512bw"))) static int clampedCeil(float x, float width)
+    {
+        const __m128 clamped = _mm_min_ss(_mm_max_ss(_mm_set_ss(x), _mm_setzero_ps()), _mm_set_ss(width));
+        return _mm_cvt_roundss_si32(clamped, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
     }
     // Byte-masked stores write the three colour bytes of 16 pixels without reading them. The
     // tail is one more store under a shorter mask, made even for an empty span (an empty mask
@@ -87,6 +95,11 @@ struct Avx2Ops {
         const __m128d x = _mm_set_sd(v);
         return _mm_cvtsd_si32(_mm_round_sd(x, x, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
     }
+    __attribute__((target("avx2"))) static int clampedCeil(float x, float width)
+    {
+        const __m128 clamped = _mm_min_ss(_mm_max_ss(_mm_set_ss(x), _mm_setzero_ps()), _mm_set_ss(width));
+        return _mm_cvtss_si32(_mm_round_ss(clamped, clamped, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+    }
     // No byte-masked stores here: read, keep the fourth byte, write; the tail under a word mask.
     __attribute__((target("avx2"))) static void storeSpan(Pixel* row, int count, Pixel colour)
     {
@@ -104,14 +117,6 @@ struct Avx2Ops {
     }
 };
 #endif
-
-// ceil(x) clamped to [0, width]: the same span as clipping after the ceiling, also for an
-// infinite x (an edge crossing one sample row with a slope beyond float range).
-template <class Ops>
-int clampedCeil(float x, int width)
-{
-    return Ops::ceil(std::min(std::max(0.0, double(x)), double(width)));
-}
 
 // Sets the walker on its active segment; returns the sample rows it covers (0: none, and
 // the walker is left as it was).
@@ -151,6 +156,31 @@ void sortByY(const Point (&points)[3], Point& top, Point& middle, Point& bottom)
     top = points[a];
     middle = points[b];
     bottom = points[c];
+}
+
+// Fills rows y .. y + rows - 1, the short side turning onto its lower segment after row
+// index turn. Rows above the buffer are stepped through, not skipped: skipping would change
+// how the x values accumulate.
+template <class Ops, bool ShortOnLeft>
+void walkRows(const EdgeWalker& longSide, const EdgeWalker& shortSide, const EdgeWalker& lower, int y, int rows,
+              int turn, Pixel colour, Pixel* pixels, int width)
+{
+    // Clamping to a float width is exact up to 2^24, and x never gets near that (it stays
+    // within a few times 2^20, or is infinite).
+    const float clampWidth = float(std::min(width, 1 << 24));
+    float shortX = shortSide.x, shortSlope = shortSide.slope;
+    float longX = longSide.x;
+    const float longSlope = longSide.slope;
+    for (int i = 0; i < rows; ++i, ++y) {
+        if (y >= 0) {
+            const int first = Ops::clampedCeil(ShortOnLeft ? shortX : longX, clampWidth);
+            const int end = Ops::clampedCeil(ShortOnLeft ? longX : shortX, clampWidth);
+            Ops::storeSpan(pixels + std::ptrdiff_t(y) * width + first, end - first, colour);
+        }
+        longX = longX + longSlope;
+        shortX = i == turn ? lower.x : shortX + shortSlope;
+        shortSlope = i == turn ? lower.slope : shortSlope;
+    }
 }
 
 // The fill proper, for a triangle whose coordinates all lie within +-coordinateLimit.
@@ -201,26 +231,14 @@ void fillWithinLimit(const Point (&points)[3], Pixel colour, Pixel* pixels, int 
     }
 
     // The long side covers the rows of both short segments, so it sets the length of the
-    // walk, which ends early at the bottom of the buffer. Rows above the buffer are stepped
-    // through, not skipped: skipping would change how the x values accumulate.
-    int y = Ops::ceil(p.y);
+    // walk, which ends early at the bottom of the buffer.
+    const int y = Ops::ceil(p.y);
     const int rows = std::min(longSide.rowsLeft, height - y);
     const int turn = upperRows - 1;  // the short side's last row on its upper segment
-    const bool leftIsShort = &shortSide == &leftWalker;
-    float shortX = shortSide.x, shortSlope = shortSide.slope;
-    float longX = longSide.x;
-    const float longSlope = longSide.slope;
-    for (int i = 0; i < rows; ++i, ++y) {
-        if (y >= 0) {
-            const int first = clampedCeil<Ops>(leftIsShort ? shortX : longX, width);
-            const int end = clampedCeil<Ops>(leftIsShort ? longX : shortX, width);
-            if (end > first)
-                Ops::storeSpan(pixels + std::ptrdiff_t(y) * width + first, end - first, colour);
-        }
-        longX = longX + longSlope;
-        shortX = i == turn ? lower.x : shortX + shortSlope;
-        shortSlope = i == turn ? lower.slope : shortSlope;
-    }
+    if (&shortSide == &leftWalker)
+        walkRows<Ops, true>(longSide, shortSide, lower, y, rows, turn, colour, pixels, width);
+    else
+        walkRows<Ops, false>(longSide, shortSide, lower, y, rows, turn, colour, pixels, width);
 }
 
 using FillWithinLimit = void (*)(const Point (&)[3], Pixel, Pixel*, int, int);
