@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -288,6 +289,29 @@ TEST(Rasteriser, NonFiniteOrHugeCoordinatesStayInsideTheBuffer)
         canvas.fill(c.tri);
         canvas.expectIntact();
         EXPECT_EQ(!canvas.covered().empty(), c.drawsSomething);
+    }
+}
+
+TEST(Rasteriser, ArbitraryBitPatternsStayInsideTheBuffer)
+{
+    // Coordinates of every kind at once: any bit pattern (NaN, infinities, subnormals, huge),
+    // values around the clipping limit, and ordinary ones. Run under AddressSanitizer by
+    // test.sh, where a stray write would stop it.
+    std::mt19937 random(9);
+    auto coordinate = [&random]() -> float {
+        switch (random() % 4) {
+        case 0:
+            return std::bit_cast<float>(std::uint32_t(random()));
+        case 1:
+            return std::nextafter(1048576.0f, random() % 2 ? 0.0f : 3e6f) * (random() % 2 ? 1.0f : -1.0f);
+        default:
+            return float(int(random() % 80) - 20) + float(random() % 8) / 8;
+        }
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        Canvas canvas(int(random() % 40) + 1, int(random() % 40) + 1);
+        canvas.fill({coordinate(), coordinate(), coordinate(), coordinate(), coordinate(), coordinate()});
+        ASSERT_NO_FATAL_FAILURE(canvas.expectIntact()) << "trial " << trial;
     }
 }
 
