@@ -75,16 +75,24 @@ struct Avx512Ops {
         const __m128 clamped = _mm_min_ss(_mm_max_ss(_mm_set_ss(x), _mm_setzero_ps()), _mm_set_ss(width));
         return _mm_cvt_roundss_si32(clamped, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
     }
-    // Byte-masked stores write the three colour bytes of 16 pixels without reading them. The
-    // tail is one more store under a shorter mask, made even for an empty span (an empty mask
-    // touches no memory): empty spans come and go unpredictably in small triangles.
+    // Byte-masked stores write the three colour bytes of 16 pixels without reading them. A
+    // span of 16 or more is stored up to the next 64-byte boundary first, so that its full
+    // stores do not straddle cache lines. The tail is one more store under a shorter
+    // mask, made even for an empty span (an empty mask touches no memory): empty spans come
+    // and go unpredictably in small triangles.
     __attribute__((target("avx512f,avx512bw"))) static void storeSpan(Pixel* row, int count, Pixel colour)
     {
         const __m512i rgb = _mm512_set1_epi32(int(colour & 0xFFFFFFu));
         constexpr std::uint64_t colourBytes = 0x7777777777777777ull;
-        for (; count >= 16; count -= 16, row += 16)
-            _mm512_mask_storeu_epi8(row, colourBytes, rgb);
-        const int tail = std::max(count, 0);
+        if (count >= 16) {
+            const int head = int(-(reinterpret_cast<std::uintptr_t>(row) / sizeof(Pixel)) & 15);
+            _mm512_mask_storeu_epi8(row, colourBytes & ((std::uint64_t(1) << (4 * head)) - 1), rgb);
+            row += head;
+            count -= head;
+            for (; count >= 16; count -= 16, row += 16)
+                _mm512_mask_storeu_epi8(row, colourBytes, rgb);
+        }
+        const int tail = std::max(count, 0);  // below 16 here
         _mm512_mask_storeu_epi8(row, colourBytes & ((std::uint64_t(1) << (4 * tail)) - 1), rgb);
     }
 };

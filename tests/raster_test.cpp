@@ -363,7 +363,7 @@ TEST(Rasteriser, EverySpanStoreMatchesByteStores)
     for (const FillVariant& variant : fillVariants()) {
         SCOPED_TRACE(variant.name);
         for (int count = -2; count <= 40; ++count) {
-            for (int offset = 0; offset < 4; ++offset) {
+            for (int offset = 0; offset < 16; ++offset) {  // every start within a cache line
                 std::vector<Pixel> fast(count + 20), plain;
                 for (Pixel& p : fast)
                     p = Pixel(random());
