@@ -25,6 +25,7 @@ extern const PixelFormat pixelFormats[8];
 // Null when name is none of them.
 const PixelFormat* findPixelFormat(const char* name);
 
+// The block copy under convertRgb32: byteCount bytes, any alignment, no overlap.
 void fastCopy(void* destination, const void* source, std::size_t byteCount);
 
 void convertRgb32(const Pixel* source, std::uint8_t* destination, std::int32_t count);  // word as is

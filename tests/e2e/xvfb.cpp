@@ -60,7 +60,11 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args, const
 
 BackgroundProcess::~BackgroundProcess()
 {
-    if (child > 0 && !ended) {
+    if (child <= 0 || ended)
+        return;
+    // Asked first, so that an X server can remove its lock and socket; forced after a while.
+    kill(-child, SIGTERM);
+    if (!waitForExit(3)) {
         kill(-child, SIGKILL);
         kill(child, SIGKILL);
         int status = 0;

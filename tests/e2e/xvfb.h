@@ -10,7 +10,7 @@
 // What the end-to-end display tests need: a process left running in the background, a
 // private Xvfb screen, and the few X requests a user or a window manager would make.
 
-// A process in its own process group, killed with everything it started when destroyed.
+// A process in its own process group, ended with everything it started when destroyed.
 class BackgroundProcess {
 public:
     // Starts args[0] in directory cwd with these changes to our environment ("NAME=value";
