@@ -99,9 +99,13 @@ static __m128i lanes16(__m128i p)
 {
     const __m128i redBlue = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(f.weights));
     const __m128i v = _mm_or_si128(redBlue, _mm_and_si128(p, _mm_set1_epi32(f.greenMask)));
-    // SSE2 narrows 32 to 16 bits only with signed saturation: the value goes up to the lane's
-    // top half and comes down arithmetically, so one of 0x8000 or more passes unchanged.
-    return _mm_srai_epi32(_mm_slli_epi32(v, 16 - f.shift), 16);
+    // SSE2 narrows 32 to 16 bits only with signed saturation. 555 values stay below 0x8000;
+    // a 565 value goes up to the lane's top half and comes down arithmetically, so one of
+    // 0x8000 or more passes unchanged.
+    if constexpr (f.shift == 6)
+        return _mm_srli_epi32(v, 6);
+    else
+        return _mm_srai_epi32(_mm_slli_epi32(v, 16 - f.shift), 16);
 }
 
 template <Pack16 f, RestOfRow rest>
