@@ -31,6 +31,11 @@ constexpr double exitSeconds = 5;
 // the program stopped); a drawing program at the screen's refresh makes some sixty.
 constexpr int drawnInHalfASecond = 10;  // at least, while it has the focus
 constexpr int noiseInASecond = 10;      // at most, while it has not
+// Paused, each pass of the frame loop sleeps a millisecond besides its own work (several
+// hundred sleeps a second here); a loop that spins sleeps never and takes a whole core when
+// the machine has one to give.
+constexpr long sleepsInASecond = 50;    // at least
+constexpr double coresWhilePaused = 0.8;  // at most
 
 // A working directory whose data/ holds the build's data files. Until the build makes its own
 // music, a second of silent MP3 frames stands in for it: without a music file the program would
@@ -244,14 +249,17 @@ TEST(DisplayOnXvfb, PausesWithoutFocusWithoutSpinningAndKeepsWorkingUnmappedOrTi
         ASSERT_EQ(waitForFrame(screen, rgb32, 0), "");
         EXPECT_GE(countDrawing(screen.display(), window, 0.5), drawnInHalfASecond) << "no frames while it has the focus";
 
-        // Another window takes the keyboard: nothing drawn, and far from a core's worth of time.
+        // Another window takes the keyboard: nothing drawn, a sleep in every pass, and far from
+        // a core's worth of time.
         {
             FocusThief other(screen.display());
             ASSERT_TRUE(other.ok());
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            const double before = program->cpuSeconds();
+            const double cpuBefore = program->cpuSeconds();
+            const long sleepsBefore = program->voluntarySwitches();
             EXPECT_LE(countDrawing(screen.display(), window, 1.0), noiseInASecond) << "frames drawn without the focus";
-            EXPECT_LT(program->cpuSeconds() - before, 0.5) << "seconds of processor time in one second paused";
+            EXPECT_GE(program->voluntarySwitches() - sleepsBefore, sleepsInASecond) << "sleeps in one second paused";
+            EXPECT_LT(program->cpuSeconds() - cpuBefore, coresWhilePaused) << "seconds of processor time in one second paused";
             ASSERT_TRUE(program->running());
         }
         ASSERT_TRUE(xdotool(screen.display(), {"windowfocus", "--sync", window}));

@@ -114,6 +114,17 @@ double BackgroundProcess::cpuSeconds() const
     return double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
+long BackgroundProcess::voluntarySwitches() const
+{
+    std::istringstream status(readFile("/proc/" + std::to_string(child) + "/status"));
+    std::string line;
+    const std::string key = "voluntary_ctxt_switches:";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
 std::string BackgroundProcess::out() const { return readFile(capture.path + "/out"); }
 std::string BackgroundProcess::err() const { return readFile(capture.path + "/err"); }
 

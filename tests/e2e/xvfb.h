@@ -28,6 +28,9 @@ public:
     bool running();
     // Processor time it has used so far (user and system), in seconds.
     double cpuSeconds() const;
+    // How often its main thread has given up the processor of its own accord (sleeping or
+    // waiting) so far.
+    long voluntarySwitches() const;
     std::string out() const;
     std::string err() const;
 
