@@ -1,5 +1,5 @@
 // Renders the demo's tune and encodes it as MP3: make_music OUT.mp3
-#include <lame/lame.h>
+#include <lame.h>
 
 #include <cstdio>
 #include <string>
