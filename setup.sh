@@ -16,6 +16,7 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils libx11-dev libxdamage-dev
   # data generation
   libmp3lame-dev fonts-kaushanscript python3 python3-fonttools
+  libmpg123-dev  # the tests decode the tune with it
   # video capture
   ffmpeg
 )
