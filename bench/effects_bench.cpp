@@ -122,12 +122,22 @@ void fillSdl(benchmark::State& state, const TriangleSet& set)
 }
 
 // The floor: storing as many bytes as each triangle covers, contiguously, with no reads.
+// Each triangle's bytes follow the previous one's through the buffer, so the stores cover
+// the same 256 KB as the fills rather than staying in the first level of cache.
 void fillMemset(benchmark::State& state, const TriangleSet& set)
 {
     std::vector<Pixel> buffer(side * side, 0);
+    auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+    const std::size_t size = buffer.size() * sizeof(Pixel);
+    std::size_t at = 0;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < set.triangles.size(); ++i)
-            std::memset(buffer.data(), int(set.colours[i] & 0xFF), set.coveredBytes[i]);
+        for (std::size_t i = 0; i < set.triangles.size(); ++i) {
+            const std::size_t count = set.coveredBytes[i];
+            if (at + count > size)
+                at = 0;
+            std::memset(bytes + at, int(set.colours[i] & 0xFF), count);
+            at += count;
+        }
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(set.triangles.size()));
