@@ -51,7 +51,8 @@ TriangleSet makeTriangles(int count, float shortest, float longest, float low, f
     std::vector<Pixel> scratch(side * side);
     while (int(set.triangles.size()) < count) {
         const float x0 = coordinate(random), y0 = coordinate(random);
-        const Triangle2D t = {x0, y0, x0 + offset(random), y0 + offset(random), x0 + offset(random), y0 + offset(random)};
+        const Triangle2D t = {x0, y0, x0 + offset(random), y0 + offset(random),
+                              x0 + offset(random), y0 + offset(random)};
         const float a = distance(t.x0, t.y0, t.x1, t.y1), b = distance(t.x1, t.y1, t.x2, t.y2),
                     c = distance(t.x2, t.y2, t.x0, t.y0);
         if (std::min({a, b, c}) < shortest || std::max({a, b, c}) > longest)

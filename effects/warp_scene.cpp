@@ -179,8 +179,9 @@ __attribute__((target(BRINKHOEF_AVX512))) void blendSixteen(Pixel* at, __m256i l
 {
     const int* texels = reinterpret_cast<const int*>(warpTexture);
     const __m256i none = _mm256_setzero_si256();
-    const __m512i texel = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_mmask_i32gather_epi32(none, 0xFF, leftIndices, texels, 4)),
-                                             _mm256_mmask_i32gather_epi32(none, 0xFF, rightIndices, texels, 4), 1);
+    const __m256i leftTexels = _mm256_mmask_i32gather_epi32(none, 0xFF, leftIndices, texels, 4);
+    const __m256i rightTexels = _mm256_mmask_i32gather_epi32(none, 0xFF, rightIndices, texels, 4);
+    const __m512i texel = _mm512_inserti64x4(_mm512_castsi256_si512(leftTexels), rightTexels, 1);
     const __m512i old = _mm512_loadu_si512(at);
     const __m512i ones = _mm512_set1_epi32(-1);
     const __m512i notOld = _mm512_xor_si512(old, ones);

@@ -114,7 +114,9 @@ TEST_F(SceneFiles, EachSceneDrawsWhatItsOwnFileHolds)
     // Grid corner (0, 0) at time 0 samples texel (13.7, 84.8), so column 14, row 85, blended
     // a quarter into the junk, whose fourth byte stays.
     const Pixel texel = 14 << 16 | 85 << 8 | 0x80;
-    auto blend = [](Pixel t, Pixel o, int shift) { return ((((t >> shift) & 0xFF) + 3 * ((o >> shift) & 0xFF)) >> 2) << shift; };
+    auto blend = [](Pixel t, Pixel o, int shift) {
+        return ((((t >> shift) & 0xFF) + 3 * ((o >> shift) & 0xFF)) >> 2) << shift;
+    };
     EXPECT_EQ(at(0, 0), (windowJunk & 0xFF000000u) | blend(texel, windowJunk, 16) | blend(texel, windowJunk, 8) |
                             blend(texel, windowJunk, 0));
 

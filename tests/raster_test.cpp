@@ -169,7 +169,8 @@ TEST(Rasteriser, PointOrderDoesNotMatter)
 
 TEST(Rasteriser, TriangleBeyondEveryBorderFillsTheWholeBuffer)
 {
-    for (const Triangle2D& t : {Triangle2D{-50, -10, 300, -20, -30, 400}, Triangle2D{-3e9f, -3e9f, 3e9f, -3e9f, 0, 3e9f}}) {
+    const Triangle2D beyond[] = {{-50, -10, 300, -20, -30, 400}, {-3e9f, -3e9f, 3e9f, -3e9f, 0, 3e9f}};
+    for (const Triangle2D& t : beyond) {
         Canvas canvas(37, 23);
         canvas.fill(t);
         canvas.expectIntact();
@@ -226,7 +227,8 @@ TEST(Rasteriser, TrianglesSharingEdgesCoverEachPixelOnce)
             }
         std::vector<Triangle2D> triangles;
         auto add = [&](std::pair<float, float> a, std::pair<float, float> b, std::pair<float, float> c) {
-            const float turn = (b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first);
+            const float turn =
+                (b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first);
             ASSERT_GT(turn, 0) << "folded triangle in the fixture";
             triangles.push_back({a.first, a.second, b.first, b.second, c.first, c.second});
         };

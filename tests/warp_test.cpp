@@ -235,12 +235,14 @@ TEST_F(Warp, EveryVariantDrawsFramesLikeTheReference)
                 p = Pixel(random());
             plain = fast;
             variant.drawCells(fast.data());
-            for (int j = 0; j < 32; ++j)
-                for (int i = 0; i < 32; ++i)
+            for (int j = 0; j < 32; ++j) {
+                for (int i = 0; i < 32; ++i) {
+                    const WarpPoint &tl = warpGrid[i][j], &tr = warpGrid[i + 1][j];
+                    const WarpPoint &bl = warpGrid[i][j + 1], &br = warpGrid[i + 1][j + 1];
                     drawWarpCellReference(plain.data(), 8 * i, 8 * j,
-                                          {warpGrid[i][j].u, warpGrid[i][j].v, warpGrid[i + 1][j].u, warpGrid[i + 1][j].v,
-                                           warpGrid[i][j + 1].u, warpGrid[i][j + 1].v, warpGrid[i + 1][j + 1].u,
-                                           warpGrid[i + 1][j + 1].v});
+                                          {tl.u, tl.v, tr.u, tr.v, bl.u, bl.v, br.u, br.v});
+                }
+            }
             if (fast == plain)
                 continue;
             for (std::size_t i = 0; i < fast.size(); ++i)
