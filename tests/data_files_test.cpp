@@ -48,31 +48,58 @@ std::vector<std::string> fontCommand(const std::string& out)
             "staccato222 bt"};
 }
 
-// Makes files into dir with command and checks that they match the build's copies byte
-// for byte; without those (builds with no data), a second run of the command.
-void expectReproducible(const std::string& dir, const std::vector<std::string>& names,
-                        const std::vector<std::string>& command)
+// The quick generators (all but the music), as the build runs them, writing into dir.
+std::vector<std::vector<std::string>> generatorCommands(const std::string& dir)
 {
-    ASSERT_NO_FATAL_FAILURE(run(command));
-    TempDir again;
-    if (!dataBuilt) {
-        std::vector<std::string> second = command;
-        for (std::string& arg : second)
-            if (arg.starts_with(dir + "/"))
-                arg = again.path + arg.substr(dir.size());
-        ASSERT_NO_FATAL_FAILURE(run(second));
-    }
-    for (const std::string& name : names) {
-        const std::vector<std::uint8_t> made = readBytes(dir + "/" + name);
-        ASSERT_FALSE(made.empty()) << name;
-        if (dataBuilt)
-            EXPECT_TRUE(made == readBytes(built + name)) << name << " differs from the build's";
-        else
-            EXPECT_TRUE(made == readBytes(again.path + "/" + name)) << name << " differs between two runs";
-    }
+    return {fontCommand(dir + "/font.ttf"),
+            {tools + "make_texture", dir + "/texture.tga"},
+            {tools + "make_background", dir + "/base.tga"},
+            {tools + "make_meshes", dir + "/font.ttf", dir + "/26.sv", dir + "/feto2.sv"}};
 }
 
-// ---- Pictures ---------------------------------------------------------------------------
+// The files of generatorCommands, made once for all the tests here. A generator that fails
+// shows in error, which every test that reads the files checks first.
+struct Made {
+    TempDir dir;
+    std::string error;
+
+    Made()
+    {
+        for (const std::vector<std::string>& command : generatorCommands(dir.path)) {
+            const ProcessResult r = runProcess(command, "", {}, 100);
+            if (r.exitCode != 0 && error.empty())
+                for (const std::string& word : command)
+                    error += word + " ";
+            if (r.exitCode != 0)
+                error += ": " + r.err;
+        }
+    }
+    std::string path(const std::string& name) const { return dir.path + "/" + name; }
+};
+
+const Made& made()
+{
+    static const Made files;
+    return files;
+}
+
+TEST(DataFiles, EveryGeneratorMakesTheSameBytesAsTheBuildDid)
+{
+    ASSERT_EQ(made().error, "");
+    // Without the build's copies (builds with no data), against a second run.
+    TempDir again;
+    std::string reference = built;
+    if (!dataBuilt) {
+        for (const std::vector<std::string>& command : generatorCommands(again.path))
+            ASSERT_NO_FATAL_FAILURE(run(command));
+        reference = again.path + "/";
+    }
+    for (const char* name : {"font.ttf", "texture.tga", "base.tga", "26.sv", "feto2.sv"}) {
+        const std::vector<std::uint8_t> bytes = readBytes(made().path(name));
+        EXPECT_FALSE(bytes.empty()) << name;
+        EXPECT_TRUE(bytes == readBytes(reference + name)) << name << " differs";
+    }
+}
 
 struct Picture {
     int width = 0, height = 0;
@@ -98,44 +125,33 @@ int channelDistance(Pixel a, Pixel b)
     return sum;
 }
 
-class Pictures : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        dir = new TempDir;
-        expectReproducible(dir->path, {"texture.tga"}, {tools + "make_texture", dir->path + "/texture.tga"});
-        expectReproducible(dir->path, {"base.tga"}, {tools + "make_background", dir->path + "/base.tga"});
-    }
-    static void TearDownTestSuite() { delete dir; }
-    static TempDir* dir;
-};
-TempDir* Pictures::dir = nullptr;
-
-TEST_F(Pictures, AreUncompressed24BitStoredBottomToTopAtTheirSizes)
+TEST(Pictures, AreUncompressed24BitStoredBottomToTopAtTheirSizes)
 {
+    ASSERT_EQ(made().error, "");
     const struct {
         const char* name;
         int width, height;
     } cases[] = {{"texture.tga", 256, 256}, {"base.tga", 640, 320}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::uint8_t> bytes = readBytes(dir->path + "/" + c.name);
+        const std::vector<std::uint8_t> bytes = readBytes(made().path(c.name));
         ASSERT_EQ(bytes.size(), 18u + std::size_t(c.width) * c.height * 3);
         EXPECT_EQ(bytes[2], 2) << "image type";
         EXPECT_EQ(bytes[12] | bytes[13] << 8, c.width);
         EXPECT_EQ(bytes[14] | bytes[15] << 8, c.height);
         EXPECT_EQ(bytes[16], 24) << "pixel depth";
         EXPECT_EQ(bytes[17], 0x00) << "descriptor: rows bottom to top";
-        const Picture picture(dir->path + "/" + c.name);
+        const Picture picture(made().path(c.name));
         ASSERT_NE(picture.pixels, nullptr);
         EXPECT_EQ(picture.width, c.width);
         EXPECT_EQ(picture.height, c.height);
     }
 }
 
-TEST_F(Pictures, TextureTilesWithoutASeamAndIsColourful)
+TEST(Pictures, TextureTilesWithoutASeamAndIsColourful)
 {
-    const Picture t(dir->path + "/texture.tga");
+    ASSERT_EQ(made().error, "");
+    const Picture t(made().path("texture.tga"));
     ASSERT_NE(t.pixels, nullptr);
     // Across the wrap-around the colours must change no more than between neighbours
     // anywhere else; a texture that does not tile jumps there.
@@ -166,9 +182,10 @@ TEST_F(Pictures, TextureTilesWithoutASeamAndIsColourful)
         EXPECT_GT(sectors[s], 256 * 256 / 50) << "hue sector " << s;
 }
 
-TEST_F(Pictures, BackgroundIsDarkUnderTheTextAndFramesTheEffectWindow)
+TEST(Pictures, BackgroundIsDarkUnderTheTextAndFramesTheEffectWindow)
 {
-    const Picture base(dir->path + "/base.tga");
+    ASSERT_EQ(made().error, "");
+    const Picture base(made().path("base.tga"));
     ASSERT_NE(base.pixels, nullptr);
     // The pages are blended toward white from column 320 on: the picture there stays dark.
     std::vector<double> right;
@@ -198,8 +215,6 @@ TEST_F(Pictures, BackgroundIsDarkUnderTheTextAndFramesTheEffectWindow)
     EXPECT_GT(ring / count, 0.2);
 }
 
-// ---- Meshes -----------------------------------------------------------------------------
-
 struct LoadedMesh {
     Mesh* mesh = nullptr;
     explicit LoadedMesh(const std::string& path) { loadMesh(path.c_str(), mesh); }
@@ -208,26 +223,9 @@ struct LoadedMesh {
     LoadedMesh& operator=(const LoadedMesh&) = delete;
 };
 
-class Meshes : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        dir = new TempDir;
-        std::string font = built + "font.ttf";
-        if (!dataBuilt) {
-            font = dir->path + "/font.ttf";
-            run(fontCommand(font));
-        }
-        expectReproducible(dir->path, {"26.sv", "feto2.sv"},
-                           {tools + "make_meshes", font, dir->path + "/26.sv", dir->path + "/feto2.sv"});
-    }
-    static void TearDownTestSuite() { delete dir; }
-    static TempDir* dir;
-};
-TempDir* Meshes::dir = nullptr;
-
-TEST_F(Meshes, FillTheWindowAtTheirScenesScalesAndAreCleanClosedSolids)
+TEST(Meshes, FillTheWindowAtTheirScenesScalesAndAreCleanClosedSolids)
 {
+    ASSERT_EQ(made().error, "");
     const struct {
         const char* name;
         std::uint32_t minFaces, maxFaces;
@@ -235,7 +233,7 @@ TEST_F(Meshes, FillTheWindowAtTheirScenesScalesAndAreCleanClosedSolids)
     } cases[] = {{"26.sv", 500, 4000, 55.0}, {"feto2.sv", 300, 2000, 22.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const LoadedMesh m(dir->path + "/" + c.name);
+        const LoadedMesh m(made().path(c.name));
         ASSERT_NE(m.mesh, nullptr);
         EXPECT_GE(m.mesh->faceCount, c.minFaces);
         EXPECT_LE(m.mesh->faceCount, c.maxFaces);
@@ -249,11 +247,12 @@ TEST_F(Meshes, FillTheWindowAtTheirScenesScalesAndAreCleanClosedSolids)
     }
 }
 
-TEST_F(Meshes, TheNumbersFrontFacesTheEyeAndIsDrawnAtRest)
+TEST(Meshes, TheNumbersFrontIsDrawnFullyLitAtRest)
 {
-    // At time 0 the scene does not turn the mesh: a face is drawn when its normal has a
-    // positive z. The number's front (its vertices nearest the eye) must be, fully lit.
-    const LoadedMesh m(dir->path + "/26.sv");
+    ASSERT_EQ(made().error, "");
+    // At time 0 the scene does not turn the mesh, and draws a face when its normal has a
+    // positive z, lit by that z. The number's front, nearest the eye, must be drawn at 1.
+    const LoadedMesh m(made().path("26.sv"));
     ASSERT_NE(m.mesh, nullptr);
     const float nearest = analyseMesh(*m.mesh).low.z;
     int front = 0;
@@ -268,20 +267,6 @@ TEST_F(Meshes, TheNumbersFrontFacesTheEyeAndIsDrawnAtRest)
     EXPECT_GT(front, 50);
 }
 
-// ---- Font -------------------------------------------------------------------------------
-
-class FontFile : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        dir = new TempDir;
-        expectReproducible(dir->path, {"font.ttf"}, fontCommand(dir->path + "/font.ttf"));
-    }
-    static void TearDownTestSuite() { delete dir; }
-    static TempDir* dir;
-};
-TempDir* FontFile::dir = nullptr;
-
 std::string nameText(const FT_SfntName& name)
 {
     std::string text;
@@ -291,12 +276,13 @@ std::string nameText(const FT_SfntName& name)
     return text;
 }
 
-TEST_F(FontFile, IsTrueTypeNamedStaccatoWithEveryPrintableCharacter)
+TEST(FontFile, IsTrueTypeNamedStaccatoWithEveryPrintableCharacter)
 {
+    ASSERT_EQ(made().error, "");
     FT_Library library;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_Face face;
-    ASSERT_EQ(FT_New_Face(library, (dir->path + "/font.ttf").c_str(), 0, &face), 0);
+    ASSERT_EQ(FT_New_Face(library, made().path("font.ttf").c_str(), 0, &face), 0);
     EXPECT_STREQ(face->family_name, "staccato222 bt");
     EXPECT_STREQ(face->style_name, "Regular");
     FT_ULong length = 0;
@@ -326,9 +312,10 @@ TEST_F(FontFile, IsTrueTypeNamedStaccatoWithEveryPrintableCharacter)
     FT_Done_FreeType(library);
 }
 
-TEST_F(FontFile, FontconfigFindsItByFamilyOnceAddedAsAnApplicationFont)
+TEST(FontFile, FontconfigFindsItByFamilyOnceAddedAsAnApplicationFont)
 {
-    const std::string path = dir->path + "/font.ttf";
+    ASSERT_EQ(made().error, "");
+    const std::string path = made().path("font.ttf");
     FcConfig* config = FcConfigCreate();
     ASSERT_EQ(FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())), FcTrue);
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("staccato222 bt"));
@@ -370,14 +357,14 @@ TEST(FontConverter, RefusesWhatItCannotConvertWithOneLine)
     }
 }
 
-// ---- Music ------------------------------------------------------------------------------
-
-TEST(Music, IsAReproducibleStereoTuneOfExactLengthThatEndsInSilence)
+TEST(Music, RegeneratesAsBuiltAndDecodesToExactLengthStereoEndingInSilence)
 {
-    if (!dataBuilt)
-        GTEST_SKIP() << "this build makes no data (BRINKHOEF_DATA=OFF)";
     TempDir dir;
-    expectReproducible(dir.path, {"music.mp3"}, {tools + "make_music", dir.path + "/music.mp3"});
+    const std::string path = dir.path + "/music.mp3";
+    ASSERT_NO_FATAL_FAILURE(run({tools + "make_music", path}));
+    if (dataBuilt) {
+        EXPECT_TRUE(readBytes(path) == readBytes(built + "music.mp3")) << "differs from the build's";
+    }
 
     mpg123_init();  // needed before 1.27, harmless after
     int error = 0;
@@ -386,7 +373,7 @@ TEST(Music, IsAReproducibleStereoTuneOfExactLengthThatEndsInSilence)
     mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
     mpg123_format_none(decoder);
     mpg123_format(decoder, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    ASSERT_EQ(mpg123_open(decoder, (built + "music.mp3").c_str()), MPG123_OK);
+    ASSERT_EQ(mpg123_open(decoder, path.c_str()), MPG123_OK);
 
     // Loudness a second at a time, and the end.
     std::vector<double> secondRms;

@@ -31,8 +31,6 @@ constexpr double curlRadius = 22.0;
 
 using Contour = std::vector<Point2>;
 
-// ---- The number --------------------------------------------------------------------------
-
 struct OutlineWalk {
     std::vector<Contour> contours;
     Point2 pen{};
@@ -325,8 +323,6 @@ bool makeNumber(const char* fontPath, Model& model, std::string& error)
     }
     return true;
 }
-
-// ---- The curl ----------------------------------------------------------------------------
 
 using Vec = std::array<double, 3>;
 

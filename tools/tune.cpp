@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int stepsPerBar = 16;
 constexpr std::int64_t barFrames = stepsPerBar * tuneStepFrames;
-
-// ---- Score ----------------------------------------------------------------------------
 
 // Chords, one a bar. Melodies: bars split by '|', each bar's tokens share it equally (8
 // tokens are eighths, 16 sixteenths); a note name with its octave starts a note, '-' holds
@@ -218,8 +217,6 @@ std::vector<Note> parseMelody(std::string_view text, std::int64_t origin, int tr
 // The root's pitch class placed in [low, low + 12).
 int placeRoot(int root, int low) { return low + ((root - low) % 12 + 12) % 12; }
 
-// ---- Instruments ----------------------------------------------------------------------
-
 PulseVoice mainLead()
 {
     PulseVoice v;
@@ -280,8 +277,6 @@ PulseVoice padVoice()
     v.envelope = {0.05f, 1.0f, 0.8f, 0.3f};
     return v;
 }
-
-// ---- Rendering ------------------------------------------------------------------------
 
 struct Buses {
     Mix main{tuneFrames};
@@ -485,6 +480,37 @@ std::vector<CutoffPoint> arpCutoffs()
     return points;
 }
 
+// Takes off DC and subsonic rumble, rounds the loudest peaks off gently (a tanh curve that
+// leaves quiet parts linear) and scales so that the loudest sample sits at -1 dBFS.
+std::vector<std::int16_t> master(Mix& m)
+{
+    double inLeft = 0.0, inRight = 0.0, outLeft = 0.0, outRight = 0.0;
+    const double keep = 1.0 - 2.0 * std::numbers::pi * 20.0 / tuneRate;
+    float peak = 0.0f;
+    for (std::int64_t f = 0; f < m.frames(); ++f) {
+        const double l = m.left[f], r = m.right[f];
+        outLeft = l - inLeft + keep * outLeft;
+        outRight = r - inRight + keep * outRight;
+        inLeft = l;
+        inRight = r;
+        m.left[f] = static_cast<float>(outLeft);
+        m.right[f] = static_cast<float>(outRight);
+        peak = std::max({peak, std::abs(m.left[f]), std::abs(m.right[f])});
+    }
+    const double scale = peak > 0.0f ? 1.0 / peak : 1.0;
+    const double finish = 0.891 / std::tanh(1.0);
+    const std::int64_t fadeFrames = tuneRate / 2;  // the last ringing is tiny; end on true silence
+    std::vector<std::int16_t> pcm(static_cast<std::size_t>(2 * m.frames()));
+    for (std::int64_t f = 0; f < m.frames(); ++f) {
+        const double fade = std::min<double>(1.0, static_cast<double>(m.frames() - 1 - f) / fadeFrames);
+        pcm[static_cast<std::size_t>(2 * f)] =
+            static_cast<std::int16_t>(roundToInt(32767.0 * finish * std::tanh(m.left[f] * scale) * fade));
+        pcm[static_cast<std::size_t>(2 * f + 1)] =
+            static_cast<std::int16_t>(roundToInt(32767.0 * finish * std::tanh(m.right[f] * scale) * fade));
+    }
+    return pcm;
+}
+
 }  // namespace
 
 std::vector<std::int16_t> renderTune()
@@ -512,34 +538,5 @@ std::vector<std::int16_t> renderTune()
     addMix(buses.main, buses.arps, 1.0f);
     addMix(buses.echo, buses.arps, 0.22f);
     pingPongEcho(buses.echo, buses.main, 3 * tuneStepFrames, 0.4f, 0.45f);
-
-    // Take off DC and subsonic rumble, then round the loudest peaks off gently and scale so
-    // the loudest sample sits at -1 dBFS.
-    Mix& m = buses.main;
-    double inLeft = 0.0, inRight = 0.0, outLeft = 0.0, outRight = 0.0;
-    const double keep = 1.0 - 2.0 * 3.14159265358979 * 20.0 / tuneRate;
-    float peak = 0.0f;
-    for (std::int64_t f = 0; f < m.frames(); ++f) {
-        const double l = m.left[f], r = m.right[f];
-        outLeft = l - inLeft + keep * outLeft;
-        outRight = r - inRight + keep * outRight;
-        inLeft = l;
-        inRight = r;
-        m.left[f] = static_cast<float>(outLeft);
-        m.right[f] = static_cast<float>(outRight);
-        peak = std::max({peak, std::abs(m.left[f]), std::abs(m.right[f])});
-    }
-    const double drive = 1.0;
-    const double scale = peak > 0.0f ? drive / peak : 1.0;
-    const double finish = 0.891 / std::tanh(drive);
-    const std::int64_t fadeFrames = tuneRate / 2;  // the last ringing is tiny; end on true silence
-    std::vector<std::int16_t> pcm(static_cast<std::size_t>(2 * m.frames()));
-    for (std::int64_t f = 0; f < m.frames(); ++f) {
-        const double fade = std::min<double>(1.0, static_cast<double>(m.frames() - 1 - f) / fadeFrames);
-        pcm[static_cast<std::size_t>(2 * f)] =
-            static_cast<std::int16_t>(roundToInt(32767.0 * finish * std::tanh(m.left[f] * scale) * fade));
-        pcm[static_cast<std::size_t>(2 * f + 1)] =
-            static_cast<std::int16_t>(roundToInt(32767.0 * finish * std::tanh(m.right[f] * scale) * fade));
-    }
-    return pcm;
+    return master(buses.main);
 }
