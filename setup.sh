@@ -17,8 +17,8 @@ packages=(
   # data generation
   libmp3lame-dev fonts-kaushanscript python3 python3-fonttools
   libmpg123-dev  # the tests decode the tune with it
-  # video capture
-  ffmpeg
+  # video capture, install checks
+  ffmpeg desktop-file-utils
 )
 
 missing=()
