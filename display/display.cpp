@@ -47,6 +47,11 @@ void displayUseWindowSystem(WindowSystem& system)
     display.system = &system;
 }
 
+void* displayWindow()
+{
+    return display.windowUp ? windowSystem().nativeWindow() : nullptr;
+}
+
 static DisplayFormat formatOf(const PixelFormat& f)
 {
     return {f.bits, f.redMask, f.greenMask, f.blueMask};

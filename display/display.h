@@ -27,6 +27,8 @@ bool displayAddCloseHandler(CloseHandler handler);
 // active one it shows nothing, pauses about a millisecond and returns true. False only when
 // the picture cannot be locked; the next call tries again.
 bool displayPresent(const Pixel* pixels);
+// The open window as an SDL_Window, for a message box to stay above it; null when closed.
+void* displayWindow();
 // Tears the display down, runs the close handlers in registration order and ends the process
 // with exit code 0. Never returns.
 [[noreturn]] void displayClose();

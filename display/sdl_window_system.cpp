@@ -91,6 +91,7 @@ struct SdlWindowSystem final : WindowSystem {
     }
 
     void showWindow() override { SDL_ShowWindow(window); }
+    void* nativeWindow() override { return window; }
     void hideCursor() override { SDL_ShowCursor(SDL_DISABLE); }
 
     void setScreenSaver(bool enabled) override

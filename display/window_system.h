@@ -38,6 +38,8 @@ struct WindowSystem {
     virtual bool createPicture(const DisplayFormat& format, int width, int height, DisplayFormat& obtained) = 0;
     // Puts the window on the screen, once everything behind it is ready.
     virtual void showWindow() = 0;
+    // The window as the native toolkit knows it, for dialogs to stay above; null if none.
+    virtual void* nativeWindow() { return nullptr; }
     virtual void hideCursor() = 0;
     virtual void setScreenSaver(bool enabled) = 0;
 

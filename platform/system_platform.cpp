@@ -32,6 +32,11 @@ bool SystemPlatform::audioStart() { return ::audioStart(); }
 bool SystemPlatform::audioPlay(std::uint32_t stream) { return ::audioPlay(stream); }
 bool SystemPlatform::audioStop() { return ::audioStop(); }
 bool SystemPlatform::audioFree() { return ::audioFree(); }
-void SystemPlatform::messageBox(const char* text, const char* caption) { showMessage(text, caption); }
+// The box belongs to the demo's window: one without an owner can open behind a full-screen
+// window and leave the user facing a black screen that waits for an answer it cannot see.
+void SystemPlatform::messageBox(const char* text, const char* caption)
+{
+    showMessage(text, caption, displayWindow());
+}
 std::int64_t SystemPlatform::counterFrequency() { return steadyFrequency(); }
 std::int64_t SystemPlatform::counterNow() { return steadyNow(); }

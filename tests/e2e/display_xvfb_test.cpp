@@ -284,3 +284,40 @@ TEST(DisplayOnXvfb, PausesWithoutFocusWithoutSpinningAndKeepsWorkingUnmappedOrTi
         expectEscapeEndsIt(screen, window, *program);
     }
 }
+
+TEST(DisplayOnXvfb, AnAudioFailureShowsItsBoxAboveTheWindowAndEndsWithZeroOnceDismissed)
+{
+    XvfbScreen screen(24);
+    ASSERT_TRUE(screen.ready()) << screen.failure;
+    RunDirectory dir;
+    BackgroundProcess program({BRINKHOEF_PROGRAM}, dir.path,
+                              {"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=no-such-driver", "WAYLAND_DISPLAY=",
+                               "SDL_VIDEODRIVER="});
+    // SDL names its boxes in UTF-8 only, which xdotool's name search does not read.
+    std::string box;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(windowSeconds);
+    while (box.empty() && std::chrono::steady_clock::now() < deadline) {
+        const std::string tree = runProcess({"xwininfo", "-root", "-tree"}, "", {"DISPLAY=" + screen.display()}).out;
+        const std::size_t name = tree.find("\"BASS Error\"");
+        if (name != std::string::npos) {
+            const std::size_t id = tree.rfind("0x", name);
+            box = std::to_string(std::stoul(tree.substr(id, name - id), nullptr, 16));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_NE(box, "") << "no message box; stderr: " << program.err();
+    const std::string window = waitForWindow(screen.display(), "brinkhoef", 1);
+    ASSERT_NE(window, "");
+    // Owned by the demo's window, so a window manager keeps it above the full-screen picture.
+    const ProcessResult owner = runProcess({"xprop", "-id", box, "WM_TRANSIENT_FOR"}, "", {"DISPLAY=" + screen.display()});
+    const std::size_t id = owner.out.find("window id # ");
+    ASSERT_NE(id, std::string::npos) << owner.out;
+    unsigned long ownerId = 0;
+    std::sscanf(owner.out.c_str() + id + 12, "%lx", &ownerId);
+    EXPECT_EQ(ownerId, std::stoul(window)) << owner.out;
+
+    ASSERT_TRUE(xdotool(screen.display(), {"key", "--window", box, "Return"}));
+    ASSERT_TRUE(program.waitForExit(exitSeconds)) << "still running after the box was dismissed";
+    EXPECT_EQ(program.exitCode, 0);
+}
