@@ -3,7 +3,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,36 +25,7 @@ static std::string readFile(const std::string& path)
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args, const std::string& cwd,
                                      const std::vector<std::string>& environment)
 {
-    const std::string outPath = capture.path + "/out";
-    const std::string errPath = capture.path + "/err";
-    child = fork();
-    if (child == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        setpgid(0, 0);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-            _exit(126);
-        for (const std::string& e : environment) {
-            const auto eq = e.find('=');
-            const std::string name = e.substr(0, eq);
-            const std::string value = e.substr(eq + 1);
-            if (value.empty())
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    setpgid(child, child);  // also here, so a kill right after the fork reaches the group
+    child = startProcess(args, cwd, environment, capture.path + "/out", capture.path + "/err");
 }
 
 BackgroundProcess::~BackgroundProcess()

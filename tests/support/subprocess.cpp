@@ -20,18 +20,15 @@ static std::string readAll(const std::string& path)
     return s.str();
 }
 
-ProcessResult runProcess(const std::vector<std::string>& args, const std::string& cwd,
-                         const std::vector<std::string>& environment, double timeoutSeconds)
+pid_t startProcess(const std::vector<std::string>& args, const std::string& cwd,
+                   const std::vector<std::string>& environment, const std::string& outPath,
+                   const std::string& errPath)
 {
-    TempDir capture;
-    const std::string outPath = capture.path + "/out";
-    const std::string errPath = capture.path + "/err";
-
     const pid_t pid = fork();
     if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
@@ -54,6 +51,17 @@ ProcessResult runProcess(const std::vector<std::string>& args, const std::string
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    setpgid(pid, pid);  // also here, so a kill right after the fork reaches the group
+    return pid;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& args, const std::string& cwd,
+                         const std::vector<std::string>& environment, double timeoutSeconds)
+{
+    TempDir capture;
+    const std::string outPath = capture.path + "/out";
+    const std::string errPath = capture.path + "/err";
+    const pid_t pid = startProcess(args, cwd, environment, outPath, errPath);
 
     ProcessResult result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);

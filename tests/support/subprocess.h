@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,13 @@ struct ProcessResult {
     std::string out;
     std::string err;
 };
+
+// Starts args[0] with args in directory cwd (empty: ours) in a process group of its own,
+// stdin from /dev/null, stdout and stderr into the files outPath and errPath; environment
+// entries ("NAME=value"; "NAME=" unsets NAME) are added to ours. Returns its pid.
+pid_t startProcess(const std::vector<std::string>& args, const std::string& cwd,
+                   const std::vector<std::string>& environment, const std::string& outPath,
+                   const std::string& errPath);
 
 // Runs args[0] with args in directory cwd (empty: ours), extra environment entries
 // ("NAME=value"; "NAME=" unsets NAME) added to ours, killing it after timeoutSeconds.
