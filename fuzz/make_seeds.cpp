@@ -1,5 +1,5 @@
 // Writes the fuzzers' starting corpus, small valid files of every shape the readers know,
-// into DIR/tga and DIR/sv.
+// into DIR/tga, DIR/sv and DIR/obj.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     const std::string dir = argv[1];
     std::filesystem::create_directories(dir + "/tga");
     std::filesystem::create_directories(dir + "/sv");
+    std::filesystem::create_directories(dir + "/obj");
     bool ok = true;
 
     std::vector<Pixel> picture(5 * 3);
@@ -43,6 +44,14 @@ int main(int argc, char** argv)
     tetrahedron.entryCount = 2;
     ok = writeSv((dir + "/sv/entries.sv").c_str(), tetrahedron) && ok;
     ok = writeSv((dir + "/sv/empty.sv").c_str(), SvModel{}) && ok;
+
+    const std::string cube =
+        "# a cube of quads\nv -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+        "vn 0 0 1\nvt 0 0\nf 5/1/1 6/1/1 7/1/1 8/1/1\nf 1//1 4//1 3//1 2//1\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\n"
+        "f 4 1 5 8\n";
+    const std::string relative = "o tri\nv 0 0 0\nv 10 0 0\nv 0 10 0 1\nf -3 -2 -1\ng rest\nusemtl x\n";
+    ok = writeBytes((dir + "/obj/cube.obj").c_str(), std::vector<std::uint8_t>(cube.begin(), cube.end())) && ok;
+    ok = writeBytes((dir + "/obj/relative.obj").c_str(), std::vector<std::uint8_t>(relative.begin(), relative.end())) && ok;
     if (!ok)
         std::fprintf(stderr, "make_seeds: cannot write into %s\n", dir.c_str());
     return ok ? 0 : 1;

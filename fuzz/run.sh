@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the reader fuzzers with clang and runs each for FUZZ_SECONDS (default 60), from our
+# Builds the fuzzers of the file readers and svtool's OBJ reader with clang and runs each for FUZZ_SECONDS (default 60), from our
 # seeds and the kept regressions. Any crash, leak or sanitizer report fails the run and
 # leaves the input in build-fuzz/artifacts/: copy it into fuzz/regressions/<reader>/.
 set -euo pipefail
@@ -9,11 +9,11 @@ build=build-fuzz
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DBRINKHOEF_FUZZ=ON -DBRINKHOEF_DATA=OFF -DBRINKHOEF_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tga_fuzzer sv_fuzzer make_seeds
+cmake --build "$build" -j"$(nproc)" --target tga_fuzzer sv_fuzzer obj_fuzzer make_seeds
 "$build/fuzz/make_seeds" "$build/seeds"
 mkdir -p "$build/artifacts"
 
-for reader in tga sv; do
+for reader in tga sv obj; do
   corpus="$build/corpus/$reader"
   mkdir -p "$corpus" "fuzz/regressions/$reader"
   echo "fuzz: $reader for ${seconds}s"

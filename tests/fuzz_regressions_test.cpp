@@ -8,6 +8,8 @@
 
 #include "assets/sv.h"
 #include "assets/tga.h"
+#include "tools/model.h"
+#include "tools/obj_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -33,5 +35,15 @@ TEST(FuzzRegressions, KeptInputsAreHandledSafely)
         Mesh* mesh = nullptr;
         if (decodeMesh(input.data(), input.size(), mesh))
             freeMesh(mesh);
+    }
+    for (const auto& input : keptInputs("obj")) {
+        Model model;
+        std::string error;
+        if (readObj(std::string_view(reinterpret_cast<const char*>(input.data()), input.size()), model, error)) {
+            fitToRadius(model, 22);
+            SvModel sv;
+            int dropped = 0;
+            toSvModel(model, sv, dropped, error);
+        }
     }
 }
