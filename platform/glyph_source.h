@@ -39,10 +39,10 @@ inline int grayLevel65(int v) { return (v * 64 + 127) / 255; }
 // descent together would still exceed it. 0 when the measures are unusable.
 int cellHeightToPixelsPerEm(int unitsPerEm, int winAscent, int winDescent, int height);
 
-// Our stand-in for the system's rasteriser, on fontconfig and FreeType. The face is looked
+// The glyphs of an installed face, on fontconfig and FreeType. The face is looked
 // up by family name (files added with addFontFile included); when no family of that name
 // exists it takes fontconfig's best match and logs one line naming it. pixelHeight > 0 is
-// the cell height (ascent + descent), < 0 the em height, as the system takes it.
+// the cell height (ascent + descent), < 0 the em height, as Windows fonts take it.
 class SystemGlyphSource final : public GlyphSource {
 public:
     SystemGlyphSource(const char* faceName, int pixelHeight);
