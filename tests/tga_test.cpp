@@ -167,9 +167,14 @@ TEST(TgaReader, RefusesAFileCutAnywhere)
     options.colourMapEntryBits = 24;
     const Bytes file = encodeTga(original.data(), 4, 3, options);
     ASSERT_NE(Picture(file).pixels, nullptr);
+    TempDir dir;
+    const std::string path = dir.path + "/cut.tga";
     for (std::size_t length = 0; length < file.size(); ++length) {
         const Bytes cut(file.begin(), file.begin() + std::ptrdiff_t(length));
         ASSERT_EQ(Picture(cut).pixels, nullptr) << "cut to " << length << " of " << file.size() << " bytes";
+        // The file reader takes its own way through the bytes: it must refuse them as well.
+        ASSERT_TRUE(writeBytes(path.c_str(), cut));
+        ASSERT_EQ(loadTga(path.c_str()), nullptr) << "file cut to " << length << " bytes";
     }
 }
 
