@@ -9,7 +9,8 @@ bool writeBytes(const char* path, const std::vector<std::uint8_t>& bytes)
     std::FILE* file = std::fopen(partial.c_str(), "wb");
     if (!file)
         return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // An empty vector may have no buffer at all, which fwrite must not be handed.
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = std::fclose(file) == 0 && ok;
     ok = ok && std::rename(partial.c_str(), path) == 0;
     if (!ok)
