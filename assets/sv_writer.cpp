@@ -4,32 +4,26 @@
 
 #include "assets/write_file.h"
 
-static void put16(std::vector<std::uint8_t>& out, unsigned v)
-{
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
 std::vector<std::uint8_t> encodeSv(const SvModel& model)
 {
     std::vector<std::uint8_t> out(80, 0);
     static const char head[] = "brinkhoef mesh";
     std::memcpy(out.data(), head, sizeof head - 1);
-    put16(out, unsigned(model.entryCount));
-    put16(out, model.countB);
+    appendU16(out, unsigned(model.entryCount));
+    appendU16(out, model.countB);
     out.insert(out.end(), 6, 0);
     out.insert(out.end(), 17 * std::size_t(model.entryCount > 0 ? model.entryCount : 0), 0xE7);
     out.insert(out.end(), 36, 0);
     out.insert(out.end(), 6, 0);
-    put16(out, unsigned(model.vertices.size()));
+    appendU16(out, unsigned(model.vertices.size()));
     for (const auto& v : model.vertices)
         for (std::int16_t c : v)
-            put16(out, std::uint16_t(c));
-    put16(out, unsigned(model.faces.size()));
+            appendU16(out, std::uint16_t(c));
+    appendU16(out, unsigned(model.faces.size()));
     for (const auto& f : model.faces) {
         for (std::uint16_t i : f)
-            put16(out, i);
-        put16(out, 0);
+            appendU16(out, i);
+        appendU16(out, 0);
     }
     return out;
 }

@@ -2,12 +2,6 @@
 
 #include "assets/write_file.h"
 
-static void put16(std::vector<std::uint8_t>& out, unsigned v)
-{
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
 std::vector<std::uint8_t> encodeTga(const Pixel* pixels, int width, int height, const TgaWriteOptions& o)
 {
     std::vector<std::uint8_t> out;
@@ -16,13 +10,13 @@ std::vector<std::uint8_t> encodeTga(const Pixel* pixels, int width, int height, 
     out.push_back(std::uint8_t(o.id.size()));
     out.push_back(o.colourMapLength ? 1 : 0);
     out.push_back(o.imageType);
-    put16(out, 0);
-    put16(out, o.colourMapLength);
+    appendU16(out, 0);
+    appendU16(out, o.colourMapLength);
     out.push_back(o.colourMapEntryBits);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, unsigned(width));
-    put16(out, unsigned(height));
+    appendU16(out, 0);
+    appendU16(out, 0);
+    appendU16(out, unsigned(width));
+    appendU16(out, unsigned(height));
     out.push_back(o.pixelDepth);
     out.push_back(o.descriptor);
     out.insert(out.end(), o.id.begin(), o.id.end());

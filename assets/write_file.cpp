@@ -17,3 +17,9 @@ bool writeBytes(const char* path, const std::vector<std::uint8_t>& bytes)
         std::remove(partial.c_str());
     return ok;
 }
+
+void appendU16(std::vector<std::uint8_t>& out, unsigned v)
+{
+    out.push_back(std::uint8_t(v));
+    out.push_back(std::uint8_t(v >> 8));
+}
