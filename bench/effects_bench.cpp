@@ -277,7 +277,8 @@ BENCHMARK(BM_MeshFrame_Feto2);
 BENCHMARK(BM_MeshFrame_26);
 BENCHMARK(BM_MeshFrame_Stress65535);
 
-void BM_WarpFrame(benchmark::State& state)
+// The generated texture, or a hashed stand-in when build/data has none.
+Pixel* warpBenchTexture()
 {
     static std::vector<Pixel> texture = [] {
         int width = 0, height = 0;
@@ -291,8 +292,13 @@ void BM_WarpFrame(benchmark::State& state)
         delete[] loaded;
         return texels;
     }();
+    return texture.data();
+}
+
+void BM_WarpFrame(benchmark::State& state)
+{
     Pixel* const saved = warpTexture;
-    warpTexture = texture.data();
+    warpTexture = warpBenchTexture();
     std::vector<Pixel> window(side * side);
     int frame = 0;
     for (auto _ : state) {
@@ -303,6 +309,46 @@ void BM_WarpFrame(benchmark::State& state)
     warpTexture = saved;
 }
 BENCHMARK(BM_WarpFrame);
+
+// The grid alone, the part of a warp frame that does not touch pixels.
+void BM_WarpGrid(benchmark::State& state)
+{
+    int frame = 0;
+    for (auto _ : state) {
+        computeWarpGrid(float(frame++) / 60.0f * 0.25f);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_WarpGrid);
+
+// The cells alone, in each variant this processor runs, over the grids of 64 frames copied in
+// (8.7 KB a frame, a small part of the time).
+void registerWarpCells()
+{
+    for (const WarpDrawVariant& variant : warpDrawVariants()) {
+        benchmark::RegisterBenchmark((std::string("BM_WarpCells/") + variant.name).c_str(), [&variant](benchmark::State& state) {
+            static const std::vector<std::vector<WarpPoint>> grids = [] {
+                std::vector<std::vector<WarpPoint>> all;
+                for (int frame = 0; frame < 64; ++frame) {
+                    computeWarpGrid(float(frame) / 60.0f * 0.25f);
+                    all.emplace_back(&warpGrid[0][0], &warpGrid[0][0] + warpGridSize * warpGridSize);
+                }
+                return all;
+            }();
+            Pixel* const saved = warpTexture;
+            warpTexture = warpBenchTexture();
+            std::vector<Pixel> window(side * side);
+            std::size_t frame = 0;
+            for (auto _ : state) {
+                std::memcpy(warpGrid, grids[frame++ % grids.size()].data(), sizeof warpGrid);
+                variant.drawCells(window.data());
+                benchmark::ClobberMemory();
+            }
+            warpTexture = saved;
+        });
+    }
+}
+const bool warpCellsRegistered = (registerWarpCells(), true);
 
 void BM_WindowMemcpy(benchmark::State& state)
 {

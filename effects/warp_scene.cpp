@@ -1,6 +1,5 @@
 #include "effects/warp_scene.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -15,7 +14,6 @@
 #endif
 
 Pixel* warpTexture;
-WarpPoint warpGrid[warpGridSize][warpGridSize];
 
 namespace {
 
@@ -23,13 +21,6 @@ constexpr int windowSize = 256;
 constexpr int textureSize = 256;
 constexpr int cellSize = 8;
 constexpr int cellCount = 32;
-
-// The wobble's phase step from one grid line to the next, fixed to the bit.
-constexpr double wobbleStep = std::bit_cast<float>(0x3E4232C8u);  // 0.18964684
-constexpr double gridStep = 7.96875;                               // 255 / 32
-constexpr double gridStart = -127.0;
-constexpr double wobbleAmplitude = 15.0;
-constexpr double driftAmplitude = 64.0;
 
 // One colour byte of the feedback blend: a quarter texel, three quarters old picture.
 Pixel blendByte(Pixel texel, Pixel old, int shift)
@@ -128,9 +119,10 @@ bool cornersSumExactly(const CellCorners& k)
 
 #define BRINKHOEF_AVX512 "avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,fma"
 #if defined(__GNUC__) && !defined(__clang__)
-// GCC 12's own headers fill the unused half of a cast with an undefined vector and then
-// warn about it.
+// GCC 12's own headers start casts and conversions from an undefined vector and then warn
+// about it.
 #pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
@@ -219,34 +211,74 @@ __attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellAvx512(Pixel* pixels,
     }
 }
 
-// What the cells of one cell row need, per cell i, for u or for v: the top-left corner, the
-// step from it to the top-right corner, and the changes per pixel row of both (already
-// divided by 8). All exact under sumsExactly.
-struct RowSums {
-    double corner[warpGridSize], down[warpGridSize], across[cellCount], downAcross[cellCount];
+// The grid as doubles, one grid row (fixed j) after another, padded to whole vectors; and
+// whether every value of a grid row sums exactly.
+constexpr int paddedRow = 40;
+struct GridRows {
+    alignas(64) double u[warpGridSize][paddedRow];
+    alignas(64) double v[warpGridSize][paddedRow];
+    bool exact[warpGridSize];
 };
 
-// The sums of cell row j, from grid rows j and j + 1; false when some value there would not
-// sum exactly.
-bool rowSums(int j, RowSums& u, RowSums& v)
+// Exactly sumsExactly, for eight values at a time; the padding is 0 and passes.
+__attribute__((target(BRINKHOEF_AVX512))) __mmask8 sumExactly(__m512d values)
 {
-    for (int i = 0; i < warpGridSize; ++i) {
-        const WarpPoint& top = warpGrid[i][j];
-        const WarpPoint& bottom = warpGrid[i][j + 1];
-        if (!sumsExactly(top.u) || !sumsExactly(top.v) || !sumsExactly(bottom.u) || !sumsExactly(bottom.v))
-            return false;
-        u.corner[i] = top.u;
-        u.down[i] = (double(bottom.u) - top.u) * 0.125;
-        v.corner[i] = top.v;
-        v.down[i] = (double(bottom.v) - top.v) * 0.125;
-    }
-    for (RowSums* sums : {&u, &v}) {
-        for (int i = 0; i < cellCount; ++i) {
-            sums->across[i] = sums->corner[i + 1] - sums->corner[i];
-            sums->downAcross[i] = sums->down[i + 1] - sums->down[i];
+    const __m512d magnitude = _mm512_abs_pd(values);
+    const __mmask8 zero = _mm512_cmp_pd_mask(magnitude, _mm512_setzero_pd(), _CMP_EQ_OQ);
+    const __mmask8 inRange = _mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(0x1p-8), _CMP_GE_OQ) &
+                             _mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(0x1p15), _CMP_LT_OQ);
+    return zero | inRange;
+}
+
+// The grid read across, one grid row at a time: eight (u, v) pairs a gather, the points of a
+// grid row lying a whole grid column apart.
+__attribute__((target(BRINKHOEF_AVX512))) void readGridRows(GridRows& rows)
+{
+    const __m256i columns = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                               _mm256_set1_epi32(int(sizeof warpGrid[0])));
+    const __m512i firstU = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i firstV = _mm512_add_epi32(firstU, _mm512_set1_epi32(1));
+    const __m512i none = _mm512_setzero_si512();
+    for (int j = 0; j < warpGridSize; ++j) {
+        const char* point = reinterpret_cast<const char*>(&warpGrid[0][j]);
+        __mmask8 exact = 0xFF;
+        for (int i = 0; i < paddedRow; i += 8) {
+            // Only the 33 grid columns there are; the padding reads as 0.
+            const __mmask8 present = i + 8 <= warpGridSize ? 0xFF : __mmask8((1u << (warpGridSize - i)) - 1);
+            const __m512i pairs = _mm512_mask_i32gather_epi64(none, present, columns, point + i * sizeof warpGrid[0], 1);
+            const __m256 us = _mm512_castps512_ps256(_mm512_permutexvar_ps(firstU, _mm512_castsi512_ps(pairs)));
+            const __m256 vs = _mm512_castps512_ps256(_mm512_permutexvar_ps(firstV, _mm512_castsi512_ps(pairs)));
+            const __m512d u = _mm512_cvtps_pd(us), v = _mm512_cvtps_pd(vs);
+            _mm512_store_pd(&rows.u[j][i], u);
+            _mm512_store_pd(&rows.v[j][i], v);
+            exact &= sumExactly(u) & sumExactly(v);
         }
+        rows.exact[j] = exact == 0xFF;
     }
-    return true;
+}
+
+// What the cells of one cell row need, per cell i, for u or for v: the top-left corner, the
+// step from it to the top-right corner, and the changes per pixel row of both (already
+// divided by 8). All exact when both grid rows are.
+struct RowSums {
+    alignas(64) double down[paddedRow];
+    alignas(64) double across[cellCount];
+    alignas(64) double downAcross[cellCount];
+    const double* corner;
+};
+
+__attribute__((target(BRINKHOEF_AVX512))) void rowSums(const double* top, const double* bottom, RowSums& sums)
+{
+    const __m512d eighth = _mm512_set1_pd(0.125);
+    for (int i = 0; i < paddedRow; i += 8)
+        _mm512_store_pd(&sums.down[i],
+                        _mm512_mul_pd(_mm512_sub_pd(_mm512_load_pd(bottom + i), _mm512_load_pd(top + i)), eighth));
+    for (int i = 0; i < cellCount; i += 8) {
+        _mm512_store_pd(&sums.across[i], _mm512_sub_pd(_mm512_loadu_pd(top + i + 1), _mm512_load_pd(top + i)));
+        _mm512_store_pd(&sums.downAcross[i],
+                        _mm512_sub_pd(_mm512_loadu_pd(&sums.down[i + 1]), _mm512_load_pd(&sums.down[i])));
+    }
+    sums.corner = top;
 }
 
 // Cell i of a cell row whose sums are u and v; the same values as startCell.
@@ -264,13 +296,17 @@ __attribute__((target(BRINKHOEF_AVX512))) void startRowCell(const RowSums& u, co
 // which hardly ever comes) is drawn cell by cell instead.
 __attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellsAvx512(Pixel* pixels)
 {
+    GridRows rows;
+    readGridRows(rows);
     RowSums u, v;
     for (int j = 0; j < cellCount; ++j) {
-        if (!rowSums(j, u, v)) {
+        if (!rows.exact[j] || !rows.exact[j + 1]) {
             for (int i = 0; i < cellCount; ++i)
                 drawWarpCellAvx512(pixels, cellSize * i, cellSize * j, cellCorners(i, j));
             continue;
         }
+        rowSums(rows.u[j], rows.u[j + 1], u);
+        rowSums(rows.v[j], rows.v[j + 1], v);
         for (int i = 0; i < cellCount; i += 2) {
             CellWalk left, right;
             startRowCell(u, v, i, left);
@@ -315,34 +351,6 @@ const WarpDrawVariant& bestVariant()
 }
 
 }  // namespace
-
-void computeWarpGrid(float t)
-{
-    const double time = t;
-    const double zoom = 0.9f + 0.45f * std::sin(double(3.13f) * time);
-    const double cosAngle = std::cos(2.0 * time);
-    const double sinAngle = std::sin(2.0 * time);
-    const double driftX = driftAmplitude * std::sin(double(-1.03f) * time);
-    const double driftY = driftAmplitude * std::cos(double(0.91f) * time);
-    const double phase = 4.0 * time;
-
-    // y is shifted by a cosine of the column: the same 33 values on every grid row.
-    double columnWobble[warpGridSize];
-    for (int i = 0; i < warpGridSize; ++i)
-        columnWobble[i] = wobbleAmplitude * std::cos(phase + wobbleStep * i);
-
-    for (int j = 0; j < warpGridSize; ++j) {
-        const double rowWobble = wobbleAmplitude * std::sin(phase + wobbleStep * j);
-        const double y0 = gridStart + gridStep * j;
-        for (int i = 0; i < warpGridSize; ++i) {
-            const float p = float(gridStart + gridStep * i + rowWobble);
-            const float q = float(y0 + columnWobble[i]);
-            WarpPoint& point = warpGrid[i][j];
-            point.u = float(zoom * (double(p) * cosAngle - double(q) * sinAngle + driftX) + 128.0);
-            point.v = float(zoom * (double(p) * sinAngle + double(q) * cosAngle + driftY) + 128.0);
-        }
-    }
-}
 
 void drawWarpCellReference(Pixel* pixels, int x, int y, const CellCorners& k)
 {

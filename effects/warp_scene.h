@@ -21,6 +21,8 @@ extern WarpPoint warpGrid[warpGridSize][warpGridSize];
 
 // Fills all of warpGrid for t (a quarter of the demo time): zoom, rotation, drift, wobble.
 void computeWarpGrid(float t);
+// The plain scalar form of computeWarpGrid, which gives the very same floats.
+void computeWarpGridReference(float t);
 // Draws the 32x32 cells of the grid into the 256x256 window. Needs warpTexture.
 void drawWarpCells(Pixel* pixels);
 // Blends one 8x8 cell, top-left pixel (x, y), into the window: each colour byte becomes

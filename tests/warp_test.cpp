@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -69,6 +70,25 @@ TEST_F(Warp, GridAtTimeZero)
     }
     EXPECT_NEAR(warpGrid[0][0].u, 13.7, 1e-4);
     EXPECT_NEAR(warpGrid[0][0].v, 84.8, 1e-4);
+}
+
+// The grid's vector form against its plain one, bit for bit: over a long run of frames, at
+// times where the double arguments of the sines are large, and where they are not numbers.
+TEST_F(Warp, GridMatchesItsPlainFormBitForBit)
+{
+    std::vector<float> times;
+    for (int frame = 0; frame < 4000; ++frame)
+        times.push_back(float(frame) / 60.0f * 0.25f);
+    for (float t : {-3.5f, 1e4f, 131072.3f, 3e8f, -1e30f, INFINITY, NAN})
+        times.push_back(t);
+    for (float t : times) {
+        computeWarpGridReference(t);
+        WarpPoint plain[warpGridSize][warpGridSize];
+        std::memcpy(plain, warpGrid, sizeof plain);
+        std::memset(warpGrid, 0x55, sizeof warpGrid);
+        computeWarpGrid(t);
+        ASSERT_EQ(std::memcmp(plain, warpGrid, sizeof plain), 0) << "t = " << t;
+    }
 }
 
 TEST_F(Warp, CoordinatesRoundHalfToEvenAndWrapByTheirLowBits)
