@@ -326,7 +326,8 @@ BENCHMARK(BM_WarpGrid);
 void registerWarpCells()
 {
     for (const WarpDrawVariant& variant : warpDrawVariants()) {
-        benchmark::RegisterBenchmark((std::string("BM_WarpCells/") + variant.name).c_str(), [&variant](benchmark::State& state) {
+        const std::string name = std::string("BM_WarpCells/") + variant.name;
+        benchmark::RegisterBenchmark(name.c_str(), [&variant](benchmark::State& state) {
             static const std::vector<std::vector<WarpPoint>> grids = [] {
                 std::vector<std::vector<WarpPoint>> all;
                 for (int frame = 0; frame < 64; ++frame) {

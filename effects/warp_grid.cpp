@@ -86,8 +86,10 @@ __attribute__((target("avx512f"))) void fillGridAvx512(const GridFrame& f)
                                                           _mm512_add_pd(_mm512_set1_pd(j), lineSteps)));
             const __m512d p = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_add_pd(x, _mm512_loadu_pd(&f.rowWobble[j]))));
             const __m512d q = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_add_pd(y, columnWobble)));
-            const __m512d uSum = _mm512_add_pd(_mm512_sub_pd(_mm512_mul_pd(p, cosAngle), _mm512_mul_pd(q, sinAngle)), driftX);
-            const __m512d vSum = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(p, sinAngle), _mm512_mul_pd(q, cosAngle)), driftY);
+            const __m512d uSum =
+                _mm512_add_pd(_mm512_sub_pd(_mm512_mul_pd(p, cosAngle), _mm512_mul_pd(q, sinAngle)), driftX);
+            const __m512d vSum =
+                _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(p, sinAngle), _mm512_mul_pd(q, cosAngle)), driftY);
             const __m256 u = _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(zoom, uSum), centre));
             const __m256 v = _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(zoom, vSum), centre));
             const __m512 both = _mm512_permutex2var_ps(_mm512_zextps256_ps512(u), pairs, _mm512_zextps256_ps512(v));

@@ -169,11 +169,9 @@ __attribute__((target(BRINKHOEF_AVX512))) __m256i texelIndices(__m512d u, __m512
 // (t + 3o) >> 2 = floor((floor((t + o) / 2) + o) / 2) = ~avg(avg(~t, ~o), ~o).
 __attribute__((target(BRINKHOEF_AVX512))) void blendSixteen(Pixel* at, __m256i leftIndices, __m256i rightIndices)
 {
-    const int* texels = reinterpret_cast<const int*>(warpTexture);
-    const __m256i none = _mm256_setzero_si256();
-    const __m256i leftTexels = _mm256_mmask_i32gather_epi32(none, 0xFF, leftIndices, texels, 4);
-    const __m256i rightTexels = _mm256_mmask_i32gather_epi32(none, 0xFF, rightIndices, texels, 4);
-    const __m512i texel = _mm512_inserti64x4(_mm512_castsi256_si512(leftTexels), rightTexels, 1);
+    // One gather of sixteen beats two of eight here, with the halves put together first.
+    const __m512i indices = _mm512_inserti64x4(_mm512_castsi256_si512(leftIndices), rightIndices, 1);
+    const __m512i texel = _mm512_i32gather_epi32(indices, warpTexture, 4);
     const __m512i old = _mm512_loadu_si512(at);
     const __m512i ones = _mm512_set1_epi32(-1);
     const __m512i notOld = _mm512_xor_si512(old, ones);
@@ -211,14 +209,7 @@ __attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellAvx512(Pixel* pixels,
     }
 }
 
-// The grid as doubles, one grid row (fixed j) after another, padded to whole vectors; and
-// whether every value of a grid row sums exactly.
-constexpr int paddedRow = 40;
-struct GridRows {
-    alignas(64) double u[warpGridSize][paddedRow];
-    alignas(64) double v[warpGridSize][paddedRow];
-    bool exact[warpGridSize];
-};
+constexpr int paddedRow = 40;  // 33 grid lines, padded to whole vectors of eight
 
 // Exactly sumsExactly, for eight values at a time; the padding is 0 and passes.
 __attribute__((target(BRINKHOEF_AVX512))) __mmask8 sumExactly(__m512d values)
@@ -230,88 +221,99 @@ __attribute__((target(BRINKHOEF_AVX512))) __mmask8 sumExactly(__m512d values)
     return zero | inRange;
 }
 
-// The grid read across, one grid row at a time: eight (u, v) pairs a gather, the points of a
-// grid row lying a whole grid column apart.
-__attribute__((target(BRINKHOEF_AVX512))) void readGridRows(GridRows& rows)
-{
-    const __m256i columns = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                               _mm256_set1_epi32(int(sizeof warpGrid[0])));
-    const __m512i firstU = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i firstV = _mm512_add_epi32(firstU, _mm512_set1_epi32(1));
-    const __m512i none = _mm512_setzero_si512();
-    for (int j = 0; j < warpGridSize; ++j) {
-        const char* point = reinterpret_cast<const char*>(&warpGrid[0][j]);
-        __mmask8 exact = 0xFF;
-        for (int i = 0; i < paddedRow; i += 8) {
-            // Only the 33 grid columns there are; the padding reads as 0.
-            const __mmask8 present = i + 8 <= warpGridSize ? 0xFF : __mmask8((1u << (warpGridSize - i)) - 1);
-            const __m512i pairs = _mm512_mask_i32gather_epi64(none, present, columns, point + i * sizeof warpGrid[0], 1);
-            const __m256 us = _mm512_castps512_ps256(_mm512_permutexvar_ps(firstU, _mm512_castsi512_ps(pairs)));
-            const __m256 vs = _mm512_castps512_ps256(_mm512_permutexvar_ps(firstV, _mm512_castsi512_ps(pairs)));
-            const __m512d u = _mm512_cvtps_pd(us), v = _mm512_cvtps_pd(vs);
-            _mm512_store_pd(&rows.u[j][i], u);
-            _mm512_store_pd(&rows.v[j][i], v);
-            exact &= sumExactly(u) & sumExactly(v);
-        }
-        rows.exact[j] = exact == 0xFF;
-    }
-}
-
-// What the cells of one cell row need, per cell i, for u or for v: the top-left corner, the
-// step from it to the top-right corner, and the changes per pixel row of both (already
-// divided by 8). All exact when both grid rows are.
-struct RowSums {
-    alignas(64) double down[paddedRow];
-    alignas(64) double across[cellCount];
-    alignas(64) double downAcross[cellCount];
-    const double* corner;
+// The grid as doubles, one grid column (fixed i) after another, padded to whole vectors, with
+// the change per pixel row down each cell of it and across from one column to the next
+// (both divided by 8); and whether every value of a grid column sums exactly.
+struct GridColumns {
+    alignas(64) double u[warpGridSize][paddedRow], v[warpGridSize][paddedRow];
+    alignas(64) double uDown[warpGridSize][paddedRow], vDown[warpGridSize][paddedRow];
+    alignas(64) double uDownAcross[cellCount][paddedRow], vDownAcross[cellCount][paddedRow];
+    bool exact[warpGridSize];
 };
 
-__attribute__((target(BRINKHOEF_AVX512))) void rowSums(const double* top, const double* bottom, RowSums& sums)
+// (line[j + 1] - line[j]) / 8 for the 32 cells along a grid line.
+__attribute__((target(BRINKHOEF_AVX512))) void eighthsDown(const double* line, double* out)
 {
     const __m512d eighth = _mm512_set1_pd(0.125);
-    for (int i = 0; i < paddedRow; i += 8)
-        _mm512_store_pd(&sums.down[i],
-                        _mm512_mul_pd(_mm512_sub_pd(_mm512_load_pd(bottom + i), _mm512_load_pd(top + i)), eighth));
-    for (int i = 0; i < cellCount; i += 8) {
-        _mm512_store_pd(&sums.across[i], _mm512_sub_pd(_mm512_loadu_pd(top + i + 1), _mm512_load_pd(top + i)));
-        _mm512_store_pd(&sums.downAcross[i],
-                        _mm512_sub_pd(_mm512_loadu_pd(&sums.down[i + 1]), _mm512_load_pd(&sums.down[i])));
-    }
-    sums.corner = top;
+    for (int j = 0; j < cellCount; j += 8)
+        _mm512_store_pd(out + j,
+                        _mm512_mul_pd(_mm512_sub_pd(_mm512_loadu_pd(line + j + 1), _mm512_load_pd(line + j)), eighth));
 }
 
-// Cell i of a cell row whose sums are u and v; the same values as startCell.
-__attribute__((target(BRINKHOEF_AVX512))) void startRowCell(const RowSums& u, const RowSums& v, int i, CellWalk& w)
+__attribute__((target(BRINKHOEF_AVX512))) void difference(const double* a, const double* b, double* out)
+{
+    for (int j = 0; j < cellCount; j += 8)
+        _mm512_store_pd(out + j, _mm512_sub_pd(_mm512_load_pd(a + j), _mm512_load_pd(b + j)));
+}
+
+__attribute__((target(BRINKHOEF_AVX512))) void readGridColumns(GridColumns& g)
+{
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
+    for (int i = 0; i < warpGridSize; ++i) {
+        const float* column = &warpGrid[i][0].u;
+        __mmask8 exact = 0xFF;
+        for (int j = 0; j < paddedRow; j += 8) {
+            // The 33 points there are; the padding reads as 0.
+            const __mmask16 present =
+                j + 8 <= warpGridSize ? 0xFFFF : __mmask16((1u << (2 * (warpGridSize - j))) - 1);
+            const __m512 points = _mm512_maskz_loadu_ps(present, column + 2 * j);
+            const __m512d u = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(evens, points)));
+            const __m512d v = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(odds, points)));
+            _mm512_store_pd(&g.u[i][j], u);
+            _mm512_store_pd(&g.v[i][j], v);
+            exact &= sumExactly(u) & sumExactly(v);
+        }
+        g.exact[i] = exact == 0xFF;
+    }
+    for (int i = 0; i < warpGridSize; ++i) {
+        eighthsDown(g.u[i], g.uDown[i]);
+        eighthsDown(g.v[i], g.vDown[i]);
+    }
+    for (int i = 0; i < cellCount; ++i) {
+        difference(g.uDown[i + 1], g.uDown[i], g.uDownAcross[i]);
+        difference(g.vDown[i + 1], g.vDown[i], g.vDownAcross[i]);
+    }
+}
+
+// Down the column of cells i: its top row, then the change per pixel row of each cell in turn.
+// After a cell's eight rows the walk stands exactly on the next cell's top row.
+__attribute__((target(BRINKHOEF_AVX512))) void startColumn(const GridColumns& g, int i, CellWalk& w)
 {
     const __m512d fx = _mm512_setr_pd(0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875);
-    w.u = _mm512_fmadd_pd(fx, _mm512_set1_pd(u.across[i]), _mm512_set1_pd(u.corner[i]));
-    w.v = _mm512_fmadd_pd(fx, _mm512_set1_pd(v.across[i]), _mm512_set1_pd(v.corner[i]));
-    w.du = _mm512_fmadd_pd(fx, _mm512_set1_pd(u.downAcross[i]), _mm512_set1_pd(u.down[i]));
-    w.dv = _mm512_fmadd_pd(fx, _mm512_set1_pd(v.downAcross[i]), _mm512_set1_pd(v.down[i]));
+    w.u = _mm512_fmadd_pd(fx, _mm512_set1_pd(g.u[i + 1][0] - g.u[i][0]), _mm512_set1_pd(g.u[i][0]));
+    w.v = _mm512_fmadd_pd(fx, _mm512_set1_pd(g.v[i + 1][0] - g.v[i][0]), _mm512_set1_pd(g.v[i][0]));
 }
 
-// Whole frames, a row of cells at a time with its set-up formed in one pass, two cells side
-// by side. A cell row holding a value that would not sum exactly (one within 2^-8 of 0,
-// which hardly ever comes) is drawn cell by cell instead.
+__attribute__((target(BRINKHOEF_AVX512))) void enterCell(const GridColumns& g, int i, int j, CellWalk& w)
+{
+    const __m512d fx = _mm512_setr_pd(0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875);
+    w.du = _mm512_fmadd_pd(fx, _mm512_set1_pd(g.uDownAcross[i][j]), _mm512_set1_pd(g.uDown[i][j]));
+    w.dv = _mm512_fmadd_pd(fx, _mm512_set1_pd(g.vDownAcross[i][j]), _mm512_set1_pd(g.vDown[i][j]));
+}
+
+// Whole frames, two columns of cells side by side at a time, walked from top to bottom: only
+// the change per row is set up anew for each cell. A column holding a value that would not
+// sum exactly (one within 2^-8 of 0, which hardly ever comes) is drawn cell by cell instead.
 __attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellsAvx512(Pixel* pixels)
 {
-    GridRows rows;
-    readGridRows(rows);
-    RowSums u, v;
-    for (int j = 0; j < cellCount; ++j) {
-        if (!rows.exact[j] || !rows.exact[j + 1]) {
-            for (int i = 0; i < cellCount; ++i)
+    GridColumns g;
+    readGridColumns(g);
+    for (int i = 0; i < cellCount; i += 2) {
+        if (!g.exact[i] || !g.exact[i + 1] || !g.exact[i + 2]) {
+            for (int j = 0; j < cellCount; ++j) {
                 drawWarpCellAvx512(pixels, cellSize * i, cellSize * j, cellCorners(i, j));
+                drawWarpCellAvx512(pixels, cellSize * (i + 1), cellSize * j, cellCorners(i + 1, j));
+            }
             continue;
         }
-        rowSums(rows.u[j], rows.u[j + 1], u);
-        rowSums(rows.v[j], rows.v[j + 1], v);
-        for (int i = 0; i < cellCount; i += 2) {
-            CellWalk left, right;
-            startRowCell(u, v, i, left);
-            startRowCell(u, v, i + 1, right);
-            Pixel* row = pixels + cellSize * (j * windowSize + i);
+        CellWalk left, right;
+        startColumn(g, i, left);
+        startColumn(g, i + 1, right);
+        Pixel* row = pixels + cellSize * i;
+        for (int j = 0; j < cellCount; ++j) {
+            enterCell(g, i, j, left);
+            enterCell(g, i + 1, j, right);
             for (int r = 0; r < cellSize; ++r, row += windowSize) {
                 blendSixteen(row, texelIndices(left.u, left.v), texelIndices(right.u, right.v));
                 left.u = _mm512_add_pd(left.u, left.du);
