@@ -4,7 +4,8 @@
 //   128-320 px, partly clipped) random triangles in a 256x256 buffer;
 // - sortDepthKeys beside std::stable_sort on the same keys;
 // - one frame of each mesh scene (the generated meshes when build/data has them, and a
-//   65,535-face torus) and of the warp scene, beside a memcpy of the 256x256 window.
+//   65,535-face torus) and of the warp scene, beside a memcpy of the 256x256 window; and,
+//   to see where a warp frame goes, its grid alone and its cells alone in each variant.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>

@@ -101,7 +101,8 @@ __attribute__((target("avx2"))) void drawWarpCellAvx2(Pixel* pixels, int x, int 
 // 2^-31; every bilinear sum of them with weights in eighths is then a multiple of 2^-37
 // below 2^16, exact in double whatever order it is formed in. So a cell can step from row
 // to row by adding the exact change per row, instead of forming the whole weighted sum
-// for every pixel, and still get the very doubles, and texels, of the reference.
+// for every pixel, and still get the very doubles, and texels, of the reference; and a walk
+// down a whole column of cells, which goes on adding across cell boundaries, stays on them.
 bool sumsExactly(float value)
 {
     const float magnitude = std::fabs(value);
@@ -115,6 +116,152 @@ bool cornersSumExactly(const CellCorners& k)
         if (!sumsExactly(value))
             return false;
     return true;
+}
+
+// What a walk down the columns of cells needs of the grid: the top point of each grid
+// column, the change per pixel row down each of its cells (a cell's difference divided by
+// 8), and whether every value of the column sums exactly.
+struct ColumnSums {
+    alignas(64) double uDown[warpGridSize][cellCount], vDown[warpGridSize][cellCount];
+    alignas(64) double uDownAcross[cellCount][cellCount], vDownAcross[cellCount][cellCount];  // next minus this
+    double uTop[warpGridSize], vTop[warpGridSize];
+    bool exact[warpGridSize];
+};
+
+// How the change per row differs from one column of cells to the next, once for all cells.
+void fillDownAcross(ColumnSums& g)
+{
+    for (int i = 0; i < cellCount; ++i) {
+        for (int j = 0; j < cellCount; ++j) {
+            g.uDownAcross[i][j] = g.uDown[i + 1][j] - g.uDown[i][j];
+            g.vDownAcross[i][j] = g.vDown[i + 1][j] - g.vDown[i][j];
+        }
+    }
+}
+
+// Eight values all 0 or between 2^-8 and 2^15 in magnitude, as sumsExactly asks.
+__attribute__((target("avx2"))) bool allSumExactly(__m256 values)
+{
+    const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), values);
+    const __m256 zero = _mm256_cmp_ps(magnitude, _mm256_setzero_ps(), _CMP_EQ_OQ);
+    const __m256 inRange = _mm256_and_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(0x1p-8f), _CMP_GE_OQ),
+                                         _mm256_cmp_ps(magnitude, _mm256_set1_ps(0x1p15f), _CMP_LT_OQ));
+    return _mm256_movemask_ps(_mm256_or_ps(zero, inRange)) == 0xFF;
+}
+
+// (next - this) / 8 for four grid points down a column, the point after the last one being
+// the first of the next four.
+__attribute__((target("avx2"))) __m256d eighthsDown(__m256d points, __m256d nextPoints)
+{
+    const __m256d twoOn = _mm256_permute2f128_pd(points, nextPoints, 0x21);  // p2 p3 n0 n1
+    const __m256d below = _mm256_shuffle_pd(points, twoOn, 0x5);              // p1 p2 p3 n0
+    return _mm256_mul_pd(_mm256_sub_pd(below, points), _mm256_set1_pd(0.125));
+}
+
+// The grid's columns as they lie in memory, four (u, v) points a load.
+__attribute__((target("avx2"))) void readColumnSumsAvx2(ColumnSums& g)
+{
+    constexpr int blocks = cellCount / 4 + 1;  // the last holds point 32 alone
+    const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i lastPoint = _mm256_setr_epi32(-1, -1, 0, 0, 0, 0, 0, 0);
+    for (int i = 0; i < warpGridSize; ++i) {
+        const float* column = &warpGrid[i][0].u;
+        __m256d u[blocks], v[blocks];
+        bool exact = true;
+        for (int b = 0; b < blocks; ++b) {
+            const __m256 points = b + 1 < blocks ? _mm256_loadu_ps(column + 8 * b)
+                                                 : _mm256_maskload_ps(column + 8 * b, lastPoint);
+            exact &= allSumExactly(points);
+            const __m256 split = _mm256_permutevar8x32_ps(points, apart);  // u0 u1 u2 u3 v0 v1 v2 v3
+            u[b] = _mm256_cvtps_pd(_mm256_castps256_ps128(split));
+            v[b] = _mm256_cvtps_pd(_mm256_extractf128_ps(split, 1));
+        }
+        g.exact[i] = exact;
+        g.uTop[i] = _mm256_cvtsd_f64(u[0]);
+        g.vTop[i] = _mm256_cvtsd_f64(v[0]);
+        for (int b = 0; b + 1 < blocks; ++b) {
+            _mm256_store_pd(&g.uDown[i][4 * b], eighthsDown(u[b], u[b + 1]));
+            _mm256_store_pd(&g.vDown[i][4 * b], eighthsDown(v[b], v[b + 1]));
+        }
+    }
+    fillDownAcross(g);
+}
+
+// One column of cells, eight pixels wide, in four-wide halves: where its columns stand in
+// texel space on the current row, and how far they move from one row to the next.
+struct HalfWalk {
+    __m256d u, v, du, dv;
+};
+
+// start + fx * step for fx = offset, offset + 1/8, ..., offset + 3/8; exact, as all these
+// sums are under sumsExactly.
+__attribute__((target("avx2"))) __m256d alongFour(double start, double step, double offset)
+{
+    const __m256d fx = _mm256_add_pd(_mm256_setr_pd(0.0, 0.125, 0.25, 0.375), _mm256_set1_pd(offset));
+    return _mm256_add_pd(_mm256_mul_pd(fx, _mm256_set1_pd(step)), _mm256_set1_pd(start));
+}
+
+// Eight pixels move a quarter toward their texels, the avg identity of blendSixteen.
+__attribute__((target("avx2"))) void blendEightAvx2(Pixel* at, __m256i indices)
+{
+    const __m256i texel = _mm256_i32gather_epi32(reinterpret_cast<const int*>(warpTexture), indices, 4);
+    __m256i* words = reinterpret_cast<__m256i*>(at);
+    const __m256i old = _mm256_loadu_si256(words);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i notOld = _mm256_xor_si256(old, ones);
+    const __m256i notNew = _mm256_avg_epu8(_mm256_avg_epu8(_mm256_xor_si256(texel, ones), notOld), notOld);
+    _mm256_storeu_si256(words, _mm256_or_si256(_mm256_andnot_si256(notNew, _mm256_set1_epi32(0x00FFFFFF)),
+                                               _mm256_and_si256(old, _mm256_set1_epi32(int(0xFF000000u)))));
+}
+
+// The low 32 bits of each double of a and b, as a0 a1 b0 b1 | a2 a3 b2 b3.
+__attribute__((target("avx2"))) __m256i lowWords(__m256d a, __m256d b)
+{
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(a), _mm256_castpd_ps(b), 0x88));
+}
+
+// (v & 255) << 8 | (u & 255) for eight pixels, from their coordinates in two halves. Adding
+// 1.5 * 2^52 leaves a double's nearest integer (ties to even) in its low 32 bits.
+__attribute__((target("avx2"))) __m256i texelIndicesAvx2(const HalfWalk& low, const HalfWalk& high)
+{
+    const __m256d toInteger = _mm256_set1_pd(0x1.8p52);
+    const __m256i u = lowWords(_mm256_add_pd(low.u, toInteger), _mm256_add_pd(high.u, toInteger));
+    const __m256i v = lowWords(_mm256_add_pd(low.v, toInteger), _mm256_add_pd(high.v, toInteger));
+    const __m256i indices = _mm256_or_si256(_mm256_and_si256(u, _mm256_set1_epi32(0xFF)),
+                                            _mm256_and_si256(_mm256_slli_epi32(v, 8), _mm256_set1_epi32(0xFF00)));
+    return _mm256_permute4x64_epi64(indices, 0xD8);  // back into pixel order
+}
+
+// Whole frames a column of cells at a time, walked from top to bottom as drawWarpCellsAvx512
+// does; a column holding a value that would not sum exactly is drawn cell by cell instead.
+__attribute__((target("avx2"))) void drawWarpCellsAvx2(Pixel* pixels)
+{
+    ColumnSums g;
+    readColumnSumsAvx2(g);
+    for (int i = 0; i < cellCount; ++i) {
+        if (!g.exact[i] || !g.exact[i + 1]) {
+            for (int j = 0; j < cellCount; ++j)
+                drawWarpCellAvx2(pixels, cellSize * i, cellSize * j, cellCorners(i, j));
+            continue;
+        }
+        const double uAcross = g.uTop[i + 1] - g.uTop[i], vAcross = g.vTop[i + 1] - g.vTop[i];
+        HalfWalk low = {alongFour(g.uTop[i], uAcross, 0.0), alongFour(g.vTop[i], vAcross, 0.0), {}, {}};
+        HalfWalk high = {alongFour(g.uTop[i], uAcross, 0.5), alongFour(g.vTop[i], vAcross, 0.5), {}, {}};
+        Pixel* row = pixels + cellSize * i;
+        for (int j = 0; j < cellCount; ++j) {
+            low.du = alongFour(g.uDown[i][j], g.uDownAcross[i][j], 0.0);
+            low.dv = alongFour(g.vDown[i][j], g.vDownAcross[i][j], 0.0);
+            high.du = alongFour(g.uDown[i][j], g.uDownAcross[i][j], 0.5);
+            high.dv = alongFour(g.vDown[i][j], g.vDownAcross[i][j], 0.5);
+            for (int r = 0; r < cellSize; ++r, row += windowSize) {
+                blendEightAvx2(row, texelIndicesAvx2(low, high));
+                for (HalfWalk* half : {&low, &high}) {
+                    half->u = _mm256_add_pd(half->u, half->du);
+                    half->v = _mm256_add_pd(half->v, half->dv);
+                }
+            }
+        }
+    }
 }
 
 #define BRINKHOEF_AVX512 "avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,fma"
@@ -209,9 +356,7 @@ __attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellAvx512(Pixel* pixels,
     }
 }
 
-constexpr int paddedRow = 40;  // 33 grid lines, padded to whole vectors of eight
-
-// Exactly sumsExactly, for eight values at a time; the padding is 0 and passes.
+// Exactly sumsExactly, for eight values at a time.
 __attribute__((target(BRINKHOEF_AVX512))) __mmask8 sumExactly(__m512d values)
 {
     const __m512d magnitude = _mm512_abs_pd(values);
@@ -221,71 +366,51 @@ __attribute__((target(BRINKHOEF_AVX512))) __mmask8 sumExactly(__m512d values)
     return zero | inRange;
 }
 
-// The grid as doubles, one grid column (fixed i) after another, padded to whole vectors, with
-// the change per pixel row down each cell of it and across from one column to the next
-// (both divided by 8); and whether every value of a grid column sums exactly.
-struct GridColumns {
-    alignas(64) double u[warpGridSize][paddedRow], v[warpGridSize][paddedRow];
-    alignas(64) double uDown[warpGridSize][paddedRow], vDown[warpGridSize][paddedRow];
-    alignas(64) double uDownAcross[cellCount][paddedRow], vDownAcross[cellCount][paddedRow];
-    bool exact[warpGridSize];
-};
-
-// (line[j + 1] - line[j]) / 8 for the 32 cells along a grid line.
-__attribute__((target(BRINKHOEF_AVX512))) void eighthsDown(const double* line, double* out)
+// (next - this) / 8 for eight grid points down a column, the point after the last one being
+// the first of the next eight.
+__attribute__((target(BRINKHOEF_AVX512))) __m512d eighthsDown(__m512d points, __m512d nextPoints)
 {
-    const __m512d eighth = _mm512_set1_pd(0.125);
-    for (int j = 0; j < cellCount; j += 8)
-        _mm512_store_pd(out + j,
-                        _mm512_mul_pd(_mm512_sub_pd(_mm512_loadu_pd(line + j + 1), _mm512_load_pd(line + j)), eighth));
+    const __m512d below = _mm512_castsi512_pd(
+        _mm512_alignr_epi64(_mm512_castpd_si512(nextPoints), _mm512_castpd_si512(points), 1));
+    return _mm512_mul_pd(_mm512_sub_pd(below, points), _mm512_set1_pd(0.125));
 }
 
-__attribute__((target(BRINKHOEF_AVX512))) void difference(const double* a, const double* b, double* out)
+// The grid's columns as they lie in memory, eight (u, v) points a load.
+__attribute__((target(BRINKHOEF_AVX512))) void readColumnSumsAvx512(ColumnSums& g)
 {
-    for (int j = 0; j < cellCount; j += 8)
-        _mm512_store_pd(out + j, _mm512_sub_pd(_mm512_load_pd(a + j), _mm512_load_pd(b + j)));
-}
-
-__attribute__((target(BRINKHOEF_AVX512))) void readGridColumns(GridColumns& g)
-{
+    constexpr int blocks = cellCount / 8 + 1;  // the last holds point 32 alone
     const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
     for (int i = 0; i < warpGridSize; ++i) {
         const float* column = &warpGrid[i][0].u;
+        __m512d u[blocks], v[blocks];
         __mmask8 exact = 0xFF;
-        for (int j = 0; j < paddedRow; j += 8) {
-            // The 33 points there are; the padding reads as 0.
-            const __mmask16 present =
-                j + 8 <= warpGridSize ? 0xFFFF : __mmask16((1u << (2 * (warpGridSize - j))) - 1);
-            const __m512 points = _mm512_maskz_loadu_ps(present, column + 2 * j);
-            const __m512d u = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(evens, points)));
-            const __m512d v = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(odds, points)));
-            _mm512_store_pd(&g.u[i][j], u);
-            _mm512_store_pd(&g.v[i][j], v);
-            exact &= sumExactly(u) & sumExactly(v);
+        for (int b = 0; b < blocks; ++b) {
+            const __m512 points = _mm512_maskz_loadu_ps(b + 1 < blocks ? 0xFFFF : 0x3, column + 16 * b);
+            u[b] = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(evens, points)));
+            v[b] = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(odds, points)));
+            exact &= sumExactly(u[b]) & sumExactly(v[b]);  // the padding is 0 and passes
         }
         g.exact[i] = exact == 0xFF;
+        g.uTop[i] = _mm512_cvtsd_f64(u[0]);
+        g.vTop[i] = _mm512_cvtsd_f64(v[0]);
+        for (int b = 0; b + 1 < blocks; ++b) {
+            _mm512_store_pd(&g.uDown[i][8 * b], eighthsDown(u[b], u[b + 1]));
+            _mm512_store_pd(&g.vDown[i][8 * b], eighthsDown(v[b], v[b + 1]));
+        }
     }
-    for (int i = 0; i < warpGridSize; ++i) {
-        eighthsDown(g.u[i], g.uDown[i]);
-        eighthsDown(g.v[i], g.vDown[i]);
-    }
-    for (int i = 0; i < cellCount; ++i) {
-        difference(g.uDown[i + 1], g.uDown[i], g.uDownAcross[i]);
-        difference(g.vDown[i + 1], g.vDown[i], g.vDownAcross[i]);
-    }
+    fillDownAcross(g);
 }
 
 // Down the column of cells i: its top row, then the change per pixel row of each cell in turn.
 // After a cell's eight rows the walk stands exactly on the next cell's top row.
-__attribute__((target(BRINKHOEF_AVX512))) void startColumn(const GridColumns& g, int i, CellWalk& w)
+__attribute__((target(BRINKHOEF_AVX512))) void startColumn(const ColumnSums& g, int i, CellWalk& w)
 {
-    const __m512d fx = _mm512_setr_pd(0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875);
-    w.u = _mm512_fmadd_pd(fx, _mm512_set1_pd(g.u[i + 1][0] - g.u[i][0]), _mm512_set1_pd(g.u[i][0]));
-    w.v = _mm512_fmadd_pd(fx, _mm512_set1_pd(g.v[i + 1][0] - g.v[i][0]), _mm512_set1_pd(g.v[i][0]));
+    w.u = across(g.uTop[i], g.uTop[i + 1]);
+    w.v = across(g.vTop[i], g.vTop[i + 1]);
 }
 
-__attribute__((target(BRINKHOEF_AVX512))) void enterCell(const GridColumns& g, int i, int j, CellWalk& w)
+__attribute__((target(BRINKHOEF_AVX512))) void enterCell(const ColumnSums& g, int i, int j, CellWalk& w)
 {
     const __m512d fx = _mm512_setr_pd(0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875);
     w.du = _mm512_fmadd_pd(fx, _mm512_set1_pd(g.uDownAcross[i][j]), _mm512_set1_pd(g.uDown[i][j]));
@@ -297,8 +422,8 @@ __attribute__((target(BRINKHOEF_AVX512))) void enterCell(const GridColumns& g, i
 // sum exactly (one within 2^-8 of 0, which hardly ever comes) is drawn cell by cell instead.
 __attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellsAvx512(Pixel* pixels)
 {
-    GridColumns g;
-    readGridColumns(g);
+    ColumnSums g;
+    readColumnSumsAvx512(g);
     for (int i = 0; i < cellCount; i += 2) {
         if (!g.exact[i] || !g.exact[i + 1] || !g.exact[i + 2]) {
             for (int j = 0; j < cellCount; ++j) {
@@ -339,7 +464,7 @@ std::vector<WarpDrawVariant> supportedVariants()
         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("fma"))
         variants.push_back({"avx512", drawWarpCellAvx512, drawWarpCellsAvx512});
     if (__builtin_cpu_supports("avx2"))
-        variants.push_back({"avx2", drawWarpCellAvx2, drawCellsOneByOne<drawWarpCellAvx2>});
+        variants.push_back({"avx2", drawWarpCellAvx2, drawWarpCellsAvx2});
 #endif
     // Also the only choice under AddressSanitizer, which does not see into intrinsics.
     variants.push_back({"plain", drawWarpCellReference, drawCellsOneByOne<drawWarpCellReference>});
