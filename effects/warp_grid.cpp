@@ -40,10 +40,12 @@ GridFrame gridFrame(float t)
     f.driftX = driftAmplitude * std::sin(double(-1.03f) * time);
     f.driftY = driftAmplitude * std::cos(double(0.91f) * time);
     const double phase = 4.0 * time;
-    for (int k = 0; k < paddedLines; ++k) {
+    // Two loops: in one, the compiler would take sine and cosine of the same angle from one
+    // sincos call, whose last bit need not agree with the separate functions.
+    for (int k = 0; k < paddedLines; ++k)
         f.rowWobble[k] = k < warpGridSize ? wobbleAmplitude * std::sin(phase + wobbleStep * k) : 0.0;
+    for (int k = 0; k < paddedLines; ++k)
         f.columnWobble[k] = k < warpGridSize ? wobbleAmplitude * std::cos(phase + wobbleStep * k) : 0.0;
-    }
     return f;
 }
 
