@@ -91,6 +91,33 @@ TEST_F(Warp, GridMatchesItsPlainFormBitForBit)
     }
 }
 
+// Every grid point against the formula worked out here, bit for bit, with each sine and
+// cosine its own call: arguments read through volatile cannot be merged into one sincos call,
+// which need not round the last bit alike.
+TEST_F(Warp, GridIsTheFormulaBitForBit)
+{
+    const auto sine = [](double x) { volatile double argument = x; return std::sin(argument); };
+    const auto cosine = [](double x) { volatile double argument = x; return std::cos(argument); };
+    const double step = 0.18964684f;
+    for (int frame = 0; frame < 2000; frame += 7) {
+        const float t = float(frame) / 60.0f * 0.25f;
+        computeWarpGrid(t);
+        const double zoom = 0.9f + 0.45f * sine(double(3.13f) * t);
+        const double c = cosine(2.0 * t), s = sine(2.0 * t);
+        const double driftX = 64.0 * sine(double(-1.03f) * t), driftY = 64.0 * cosine(double(0.91f) * t);
+        for (int i = 0; i < warpGridSize; ++i) {
+            for (int j = 0; j < warpGridSize; ++j) {
+                const float p = float(-127.0 + 7.96875 * i + 15.0 * sine(4.0 * t + step * j));
+                const float q = float(-127.0 + 7.96875 * j + 15.0 * cosine(4.0 * t + step * i));
+                const float u = float(zoom * (double(p) * c - double(q) * s + driftX) + 128.0);
+                const float v = float(zoom * (double(p) * s + double(q) * c + driftY) + 128.0);
+                ASSERT_EQ(warpGrid[i][j].u, u) << "t = " << t << ", point " << i << "," << j;
+                ASSERT_EQ(warpGrid[i][j].v, v) << "t = " << t << ", point " << i << "," << j;
+            }
+        }
+    }
+}
+
 TEST_F(Warp, CoordinatesRoundHalfToEvenAndWrapByTheirLowBits)
 {
     const struct {
