@@ -4,16 +4,19 @@
 //   128-320 px, partly clipped) random triangles in a 256x256 buffer;
 // - sortDepthKeys beside std::stable_sort on the same keys;
 // - one frame of each mesh scene (the generated meshes when build/data has them, and a
-//   65,535-face torus) and of the warp scene, beside a memcpy of the 256x256 window; and,
-//   to see where a warp frame goes, its grid alone and its cells alone in each variant.
+//   65,535-face torus) and of the warp scene, beside a memcpy of the 256x256 window
+//   (x_memcpy: the median ratio of rounds of one frame and one copy); and, to see where a
+//   warp frame goes, its grid alone and its cells alone in each variant.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -203,6 +206,27 @@ std::string dataFile(const char* name)
     return std::string(BRINKHOEF_BINARY_DIR) + "/data/" + name;
 }
 
+// One scene frame against one memcpy of the 256x256 window, as the median ratio of 101 rounds
+// of one of each, so that both run under the same load of the machine.
+double windowMemcpyRatio(const std::function<void()>& drawFrame)
+{
+    static std::vector<Pixel> from(side * side, 0x123456), to(side * side);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    for (int round = 0; round < 101; ++round) {
+        const Clock::time_point t0 = Clock::now();
+        drawFrame();
+        benchmark::ClobberMemory();
+        const Clock::time_point t1 = Clock::now();
+        std::memcpy(to.data(), from.data(), side * side * sizeof(Pixel));
+        benchmark::ClobberMemory();
+        const Clock::time_point t2 = Clock::now();
+        ratios.push_back(std::chrono::duration<double>(t1 - t0) / std::chrono::duration<double>(t2 - t1));
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 // A closed torus of 256 x 128 quads, one face short of 65,536 faces, filling the window at
 // the projection scale of mesh instance 1.
 Mesh* stressMesh()
@@ -244,11 +268,15 @@ void meshFrames(benchmark::State& state, int instance, Mesh* mesh)
     meshSlots[instance] = mesh;
     std::vector<Pixel> window(side * side);
     int frame = 0;
-    for (auto _ : state) {
+    const auto drawFrame = [&] {
         updateMesh(instance, float(frame++) / 60.0f);
         renderMesh(instance, window.data());
+    };
+    for (auto _ : state) {
+        drawFrame();
         benchmark::ClobberMemory();
     }
+    state.counters["x_memcpy"] = windowMemcpyRatio(drawFrame);
     meshSlots[instance] = saved;
     state.counters["faces"] = double(mesh->faceCount);
 }
@@ -302,11 +330,15 @@ void BM_WarpFrame(benchmark::State& state)
     warpTexture = warpBenchTexture();
     std::vector<Pixel> window(side * side);
     int frame = 0;
-    for (auto _ : state) {
+    const auto drawFrame = [&] {
         computeWarpGrid(float(frame++) / 60.0f * 0.25f);
         drawWarpCells(window.data());
+    };
+    for (auto _ : state) {
+        drawFrame();
         benchmark::ClobberMemory();
     }
+    state.counters["x_memcpy"] = windowMemcpyRatio(drawFrame);
     warpTexture = saved;
 }
 BENCHMARK(BM_WarpFrame);
