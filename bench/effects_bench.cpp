@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,6 +33,23 @@
 namespace {
 
 constexpr int side = 256;
+
+// A 256x256 buffer on a cache-line boundary, as the demo allocates its effect window.
+class WindowBuffer {
+public:
+    explicit WindowBuffer(Pixel fill = 0) : pixels(new (std::align_val_t{64}) Pixel[side * side])
+    {
+        std::fill_n(pixels, side * side, fill);
+    }
+    ~WindowBuffer() { ::operator delete[](pixels, std::align_val_t{64}); }
+    WindowBuffer(const WindowBuffer&) = delete;
+    WindowBuffer& operator=(const WindowBuffer&) = delete;
+    Pixel* data() const { return pixels; }
+    std::size_t size() const { return std::size_t(side) * side; }
+
+private:
+    Pixel* pixels;
+};
 
 struct TriangleSet {
     std::vector<Triangle2D> triangles;
@@ -87,7 +105,7 @@ const TriangleSet& largeTriangles()
 
 void fillOurs(benchmark::State& state, const TriangleSet& set)
 {
-    std::vector<Pixel> buffer(side * side, 0);
+    WindowBuffer buffer;
     for (auto _ : state) {
         for (std::size_t i = 0; i < set.triangles.size(); ++i)
             fillTriangle(set.triangles[i], set.colours[i], buffer.data(), side, side);
@@ -131,7 +149,7 @@ void fillSdl(benchmark::State& state, const TriangleSet& set)
 // the same 256 KB as the fills rather than staying in the first level of cache.
 void fillMemset(benchmark::State& state, const TriangleSet& set)
 {
-    std::vector<Pixel> buffer(side * side, 0);
+    WindowBuffer buffer;
     auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
     const std::size_t size = buffer.size() * sizeof(Pixel);
     std::size_t at = 0;
@@ -210,7 +228,7 @@ std::string dataFile(const char* name)
 // of one of each, so that both run under the same load of the machine.
 double windowMemcpyRatio(const std::function<void()>& drawFrame)
 {
-    static std::vector<Pixel> from(side * side, 0x123456), to(side * side);
+    static WindowBuffer from(0x123456), to;
     using Clock = std::chrono::steady_clock;
     std::vector<double> ratios;
     for (int round = 0; round < 101; ++round) {
@@ -266,7 +284,7 @@ void meshFrames(benchmark::State& state, int instance, Mesh* mesh)
     }
     Mesh* const saved = meshSlots[instance];
     meshSlots[instance] = mesh;
-    std::vector<Pixel> window(side * side);
+    WindowBuffer window;
     int frame = 0;
     const auto drawFrame = [&] {
         updateMesh(instance, float(frame++) / 60.0f);
@@ -328,7 +346,7 @@ void BM_WarpFrame(benchmark::State& state)
 {
     Pixel* const saved = warpTexture;
     warpTexture = warpBenchTexture();
-    std::vector<Pixel> window(side * side);
+    WindowBuffer window;
     int frame = 0;
     const auto drawFrame = [&] {
         computeWarpGrid(float(frame++) / 60.0f * 0.25f);
@@ -371,7 +389,7 @@ void registerWarpCells()
             }();
             Pixel* const saved = warpTexture;
             warpTexture = warpBenchTexture();
-            std::vector<Pixel> window(side * side);
+            WindowBuffer window;
             std::size_t frame = 0;
             for (auto _ : state) {
                 std::memcpy(warpGrid, grids[frame++ % grids.size()].data(), sizeof warpGrid);
@@ -386,7 +404,7 @@ const bool warpCellsRegistered = (registerWarpCells(), true);
 
 void BM_WindowMemcpy(benchmark::State& state)
 {
-    std::vector<Pixel> from(side * side, 0x123456), to(side * side);
+    WindowBuffer from(0x123456), to;
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), side * side * sizeof(Pixel));
         benchmark::ClobberMemory();
