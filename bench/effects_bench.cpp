@@ -224,14 +224,16 @@ std::string dataFile(const char* name)
     return std::string(BRINKHOEF_BINARY_DIR) + "/data/" + name;
 }
 
-// One scene frame against one memcpy of the 256x256 window, as the median ratio of 101 rounds
-// of one of each, so that both run under the same load of the machine.
+// One scene frame against one memcpy of the 256x256 window, as the median ratio of rounds of
+// one of each, so that both run under the same load of the machine: 1001 rounds, or as many
+// as half a second holds for slow frames.
 double windowMemcpyRatio(const std::function<void()>& drawFrame)
 {
     static WindowBuffer from(0x123456), to;
     using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(500);
     std::vector<double> ratios;
-    for (int round = 0; round < 101; ++round) {
+    for (int round = 0; round < 1001 && (round < 11 || Clock::now() < end); ++round) {
         const Clock::time_point t0 = Clock::now();
         drawFrame();
         benchmark::ClobberMemory();
