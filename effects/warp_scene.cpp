@@ -158,8 +158,9 @@ __attribute__((target("avx2"))) __m256d eighthsDown(__m256d points, __m256d next
     return _mm256_mul_pd(_mm256_sub_pd(below, points), _mm256_set1_pd(0.125));
 }
 
-// The grid's columns as they lie in memory, four (u, v) points a load.
-__attribute__((target("avx2"))) void readColumnSumsAvx2(ColumnSums& g)
+// The grid's columns as they lie in memory, four (u, v) points a load. The AVX-512 walk reads
+// them this way too: every processor with it has AVX2, and wider loads gain nothing measurable.
+__attribute__((target("avx2"))) void readColumnSums(ColumnSums& g)
 {
     constexpr int blocks = cellCount / 4 + 1;  // the last holds point 32 alone
     const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
@@ -237,7 +238,7 @@ __attribute__((target("avx2"))) __m256i texelIndicesAvx2(const HalfWalk& low, co
 __attribute__((target("avx2"))) void drawWarpCellsAvx2(Pixel* pixels)
 {
     ColumnSums g;
-    readColumnSumsAvx2(g);
+    readColumnSums(g);
     for (int i = 0; i < cellCount; ++i) {
         if (!g.exact[i] || !g.exact[i + 1]) {
             for (int j = 0; j < cellCount; ++j)
@@ -356,52 +357,6 @@ __attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellAvx512(Pixel* pixels,
     }
 }
 
-// Exactly sumsExactly, for eight values at a time.
-__attribute__((target(BRINKHOEF_AVX512))) __mmask8 sumExactly(__m512d values)
-{
-    const __m512d magnitude = _mm512_abs_pd(values);
-    const __mmask8 zero = _mm512_cmp_pd_mask(magnitude, _mm512_setzero_pd(), _CMP_EQ_OQ);
-    const __mmask8 inRange = _mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(0x1p-8), _CMP_GE_OQ) &
-                             _mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(0x1p15), _CMP_LT_OQ);
-    return zero | inRange;
-}
-
-// (next - this) / 8 for eight grid points down a column, the point after the last one being
-// the first of the next eight.
-__attribute__((target(BRINKHOEF_AVX512))) __m512d eighthsDown(__m512d points, __m512d nextPoints)
-{
-    const __m512d below = _mm512_castsi512_pd(
-        _mm512_alignr_epi64(_mm512_castpd_si512(nextPoints), _mm512_castpd_si512(points), 1));
-    return _mm512_mul_pd(_mm512_sub_pd(below, points), _mm512_set1_pd(0.125));
-}
-
-// The grid's columns as they lie in memory, eight (u, v) points a load.
-__attribute__((target(BRINKHOEF_AVX512))) void readColumnSumsAvx512(ColumnSums& g)
-{
-    constexpr int blocks = cellCount / 8 + 1;  // the last holds point 32 alone
-    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
-    for (int i = 0; i < warpGridSize; ++i) {
-        const float* column = &warpGrid[i][0].u;
-        __m512d u[blocks], v[blocks];
-        __mmask8 exact = 0xFF;
-        for (int b = 0; b < blocks; ++b) {
-            const __m512 points = _mm512_maskz_loadu_ps(b + 1 < blocks ? 0xFFFF : 0x3, column + 16 * b);
-            u[b] = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(evens, points)));
-            v[b] = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(odds, points)));
-            exact &= sumExactly(u[b]) & sumExactly(v[b]);  // the padding is 0 and passes
-        }
-        g.exact[i] = exact == 0xFF;
-        g.uTop[i] = _mm512_cvtsd_f64(u[0]);
-        g.vTop[i] = _mm512_cvtsd_f64(v[0]);
-        for (int b = 0; b + 1 < blocks; ++b) {
-            _mm512_store_pd(&g.uDown[i][8 * b], eighthsDown(u[b], u[b + 1]));
-            _mm512_store_pd(&g.vDown[i][8 * b], eighthsDown(v[b], v[b + 1]));
-        }
-    }
-    fillDownAcross(g);
-}
-
 // Down the column of cells i: its top row, then the change per pixel row of each cell in turn.
 // After a cell's eight rows the walk stands exactly on the next cell's top row.
 __attribute__((target(BRINKHOEF_AVX512))) void startColumn(const ColumnSums& g, int i, CellWalk& w)
@@ -423,7 +378,7 @@ __attribute__((target(BRINKHOEF_AVX512))) void enterCell(const ColumnSums& g, in
 __attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellsAvx512(Pixel* pixels)
 {
     ColumnSums g;
-    readColumnSumsAvx512(g);
+    readColumnSums(g);
     for (int i = 0; i < cellCount; i += 2) {
         if (!g.exact[i] || !g.exact[i + 1] || !g.exact[i + 2]) {
             for (int j = 0; j < cellCount; ++j) {
