@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "effects/vecmath.h"
+#include "base/vecmath.h"
 
 // A triangle mesh as read from an SV file, with the per-frame work arrays of the mesh scenes.
 // Every array is its own new[] block of exactly its count; every face index is below

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/pixel.h"
+#include "base/pixel.h"
 
 // Reads an uncompressed 24-bit true-colour TGA picture (image type 2, 24 bits per pixel).
 // Returns a new[] block of width x height Pixels, top row first, each row left to right,

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/pixel.h"
+#include "base/pixel.h"
 
 struct TgaWriteOptions {
     std::uint8_t descriptor = 0x00;        // 0x20: rows top to bottom, 0x10: right to left

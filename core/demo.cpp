@@ -4,8 +4,8 @@
 #include <new>
 
 #include "assets/tga.h"
+#include "base/rounding.h"
 #include "core/pages.h"
-#include "core/rounding.h"
 #include "core/scene_registry.h"
 #include "platform/platform.h"
 
@@ -14,7 +14,6 @@ std::int32_t revealCounter;
 float pageCountdown;
 float pageElapsed;
 const std::int32_t partToScene[3] = {3, 1, 2};
-Font pageFont;
 
 static constexpr int pageCount = 8;
 static constexpr int partCount = 3;

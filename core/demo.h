@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/pixel.h"
-#include "core/scene.h"
-#include "text/font.h"
+#include "base/pixel.h"
+#include "effects/scene.h"
 
 // The demo context: its own 640x480 frame, the effect window, the background picture, the
 // clock and the scene registry. One instance, driven by the frame loop.
@@ -47,5 +46,3 @@ extern float pageCountdown;         // seconds to the next switch
 extern float pageElapsed;           // seconds since the current page began
 extern const std::int32_t partToScene[3];
 
-// The one font of the page text.
-extern Font pageFont;

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/demo.h"
 
 // A birthday greeting for Teun, in Dutch. Trailing spaces and lines of spaces are pauses of
 // the typewriter; an empty line takes no time.
@@ -80,6 +79,8 @@ constexpr Page pageTable[8] = {
       "looping... looping... looping...",
       "(esc ?)"}},
 };
+
+Font pageFont;
 
 static constexpr std::size_t partialLineSize = 100;  // characters of a cut line, with its zero
 

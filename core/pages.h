@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/pixel.h"
+#include "base/pixel.h"
+#include "text/font.h"
 
 // One page of text: lineCount lines, each drawn from column 320 on the baseline 50 + 32 x its
 // number. Entries from lineCount on are empty and never drawn.
@@ -12,6 +13,9 @@ struct Page {
 
 // The eight pages, in the order they are shown. Characters 32..126 only.
 extern const Page pageTable[8];
+
+// The one font of the page text, built by Demo::init.
+extern Font pageFont;
 
 // Draws page pageIndex (0..7) into the band (rows 640 pixels apart) with pageFont, showing at
 // most budget characters in reading order: whole lines while the budget lasts, then the first

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/scene.h"
+#include "effects/scene.h"
 
 constexpr int sceneRegistrySize = 4;
 

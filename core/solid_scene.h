@@ -1,5 +1,5 @@
 #pragma once
-#include "core/scene.h"
+#include "effects/scene.h"
 
 // Scene 0: fills the effect window with 0x1F283F. Registered, initialised, never played.
 struct SolidScene : Scene {

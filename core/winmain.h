@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/pixel.h"
 #include "core/demo.h"
-#include "core/pixel.h"
 
 constexpr int frameWidth = 640;
 constexpr int frameHeight = 480;

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/pixel.h"
+#include "base/pixel.h"
 
 // Writes count pixels of one row at destination in the display's format. Reads exactly
 // count source pixels, writes exactly count * bytes-per-pixel bytes, never writes the source.

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/pixel.h"
+#include "base/pixel.h"
 
 // The converters one pixel at a time, exactly as their formulas read: the measure every
 // vector version is tested against, and what those use for the last pixels of a row.

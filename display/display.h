@@ -1,5 +1,5 @@
 #pragma once
-#include "core/pixel.h"
+#include "base/pixel.h"
 #include "display/close_handlers.h"
 #include "display/converters.h"
 

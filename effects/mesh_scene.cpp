@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/rounding.h"
+#include "base/rounding.h"
 #include "effects/depth_sort.h"
 #include "effects/rasteriser.h"
 

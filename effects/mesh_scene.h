@@ -1,7 +1,7 @@
 #pragma once
 #include "assets/sv.h"
-#include "core/scene.h"
-#include "effects/vecmath.h"
+#include "base/vecmath.h"
+#include "effects/scene.h"
 
 // What tells the two mesh scenes apart.
 struct MeshInstance {

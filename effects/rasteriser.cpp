@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/rounding.h"
+#include "base/rounding.h"
 
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
 #include <immintrin.h>

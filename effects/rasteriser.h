@@ -1,7 +1,7 @@
 #pragma once
 #include <span>
 
-#include "core/pixel.h"
+#include "base/pixel.h"
 
 // Three screen points in pixels, x to the right and y downward; the winding does not matter.
 struct Triangle2D {

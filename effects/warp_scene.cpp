@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assets/tga.h"
-#include "core/rounding.h"
+#include "base/rounding.h"
 
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
 #include <immintrin.h>

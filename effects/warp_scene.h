@@ -1,7 +1,7 @@
 #pragma once
 #include <span>
 
-#include "core/scene.h"
+#include "effects/scene.h"
 
 // Texture coordinates at one grid corner, in texels, not yet wrapped.
 struct WarpPoint {

@@ -8,7 +8,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include "core/rounding.h"
+#include "base/rounding.h"
 
 int cellHeightToPixelsPerEm(int unitsPerEm, int winAscent, int winDescent, int height)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/pixel.h"
+#include "base/pixel.h"
 #include "display/close_handlers.h"
 
 // The services of the operating system that start-up, the frame loop and the clock use.

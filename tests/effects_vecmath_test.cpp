@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "effects/vecmath.h"
+#include "base/vecmath.h"
 
 namespace {
 

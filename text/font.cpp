@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "core/rounding.h"
+#include "base/rounding.h"
 #include "platform/glyph_source.h"
 
 static constexpr std::ptrdiff_t targetStride = 640;  // pixels per row of every drawing target

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/pixel.h"
+#include "base/pixel.h"
 
 struct GlyphSource;
 

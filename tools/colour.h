@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/pixel.h"
-#include "core/rounding.h"
+#include "base/pixel.h"
+#include "base/rounding.h"
 
 // Linear colour for the picture generators, 0..1 a channel.
 struct Colour {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rounding.h"
+#include "base/rounding.h"
 #include "tools/mesh_check.h"
 #include "tools/model.h"
 #include "tools/triangulate.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/rounding.h"
+#include "base/rounding.h"
 
 void fitToRadius(Model& model, double radius)
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/rounding.h"
+#include "base/rounding.h"
 #include "tools/synth.h"
 
 static_assert(tuneRate == synthRate);

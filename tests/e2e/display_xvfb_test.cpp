@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "assets/tga.h"
-#include "display/converters_reference.h"
 #include "display/converters.h"
+#include "display/converters_reference.h"
 #include "display/sdl_formats.h"
 #include "tests/e2e/xvfb.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/pixel.h"
+#include "base/pixel.h"
 
 // One effect that draws into the 256x256 effect window. Scene objects carry no data:
 // what a scene keeps between calls lives in its own module's storage. They are created

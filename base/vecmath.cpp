@@ -1,4 +1,4 @@
-#include "effects/vecmath.h"
+#include "base/vecmath.h"
 
 #include <cmath>
 
