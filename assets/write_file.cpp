@@ -1,21 +1,13 @@
 #include "assets/write_file.h"
 
-#include <cstdio>
-#include <string>
+#include "base/replace_file.h"
 
 bool writeBytes(const char* path, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string partial = std::string(path) + ".part";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (!file)
-        return false;
-    // An empty vector may have no buffer at all, which fwrite must not be handed.
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(partial.c_str(), path) == 0;
-    if (!ok)
-        std::remove(partial.c_str());
-    return ok;
+    return replaceFile(path, [&bytes](std::FILE* file, std::string&) {
+        // An empty vector may have no buffer at all, which fwrite must not be handed.
+        return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    });
 }
 
 void appendU16(std::vector<std::uint8_t>& out, unsigned v)

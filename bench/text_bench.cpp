@@ -10,7 +10,7 @@
 
 #include "core/demo.h"
 #include "core/pages.h"
-#include "platform/font_files.h"
+#include "platform/system_platform.h"
 #include "platform/glyph_source.h"
 #include "tests/support/glyph_fixtures.h"
 #include "text/font.h"
@@ -21,7 +21,7 @@ const PageFontFile& registeredPageFont()
 {
     static const PageFontFile file = [] {
         PageFontFile f = pageFontFile();
-        addFontFile(f.path.c_str());
+        SystemPlatform().addFontFile(f.path.c_str());
         return f;
     }();
     return file;

@@ -1,11 +1,13 @@
-// The process entry: picks the platform from the command line and hands over to WinMain.
+// The process entry: picks the display's window system and the platform from the command
+// line and hands over to WinMain.
 #include <cstdio>
 #include <string>
 
 #include "core/options.h"
 #include "core/timedemo.h"
 #include "core/winmain.h"
-#include "platform/headless_platform.h"
+#include "display/display.h"
+#include "display/null_window_system.h"
 #include "platform/system_platform.h"
 
 int main(int argc, char** argv)
@@ -29,30 +31,27 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "brinkhoef: %s\n", error.c_str());
             return 2;
         }
-        HeadlessSettings settings;
-        settings.recordDirectory = options.recordDirectory;
-        settings.frameLimit = options.frames;
-        settings.fps = options.fps;
-        static HeadlessPlatform headless(settings);
+        static NullWindowSystem screen(options.recordDirectory, options.frames);
+        displayUseWindowSystem(screen);
+        displaySetOptions({false, findPixelFormat("bgr24")});  // bytes R, G, B, as PNG rows take them
+        static HeadlessPlatform headless(options.fps);
         installPlatform(headless);
         return WinMain();
     }
     case Options::Mode::timedemo: {
-        HeadlessSettings settings;
-        settings.fps = options.fps;
         const char* formatName = options.pixelFormat.empty() ? "rgb32" : options.pixelFormat.c_str();
-        settings.converter = findPixelFormat(formatName)->converter;
-        static HeadlessPlatform headless(settings);
+        static NullWindowSystem screen("", 0);
+        displayUseWindowSystem(screen);
+        displaySetOptions({false, findPixelFormat(formatName)});
+        static HeadlessPlatform headless(options.fps);
         installPlatform(headless);
-        return runTimedemo(headless, options.frames, formatName);
+        return runTimedemo(options.frames, formatName);
     }
     case Options::Mode::demo:
         break;
     }
-    DisplayOptions display;
-    display.windowed = options.window;
-    display.format = options.pixelFormat.empty() ? nullptr : findPixelFormat(options.pixelFormat.c_str());
-    static SystemPlatform system(display);
+    displaySetOptions({options.window, options.pixelFormat.empty() ? nullptr : findPixelFormat(options.pixelFormat.c_str())});
+    static SystemPlatform system;
     installPlatform(system);
     return WinMain();
 }

@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "core/winmain.h"
+#include "display/display.h"
 
-int runTimedemo(HeadlessPlatform& headless, long passes, const char* formatName)
+int runTimedemo(long passes, const char* formatName)
 {
     int exitCode = 0;
     if (!startDemo(exitCode))
@@ -19,7 +20,7 @@ int runTimedemo(HeadlessPlatform& headless, long passes, const char* formatName)
         const Clock::time_point t0 = Clock::now();
         demo.compose(outputFrame);
         const Clock::time_point t1 = Clock::now();
-        headless.displayPresent(outputFrame);
+        displayPresent(outputFrame);
         const Clock::time_point t2 = Clock::now();
         demo.update();
         const Clock::time_point t3 = Clock::now();
@@ -37,5 +38,5 @@ int runTimedemo(HeadlessPlatform& headless, long passes, const char* formatName)
     std::printf("  compose  %8.4f ms/frame\n", perFrame(composeTime));
     std::printf("  present  %8.4f ms/frame (conversion to %s)\n", perFrame(presentTime), formatName);
     std::fflush(stdout);
-    headless.close();
+    displayClose();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "display/display.h"
 #include "platform/platform.h"
 
 Pixel outputFrame[frameWidth * frameHeight];
@@ -15,7 +16,7 @@ void reportAudioError(const char* message)
 {
     char text[256];
     std::snprintf(text, sizeof text, "%s\n", message);
-    platform().messageBox(text, "BASS Error");
+    platform().messageBox(text, "BASS Error", displayWindow());
     platform().audioFree();
 }
 
@@ -29,12 +30,12 @@ void releaseResources()
 
 bool startDemo(int& exitCode)
 {
-    Platform& p = platform();
-    if (!p.displayOpen("brinkhoef", frameWidth, frameHeight)) {
+    if (!displayOpen("brinkhoef", frameWidth, frameHeight)) {
         exitCode = 1;
         return false;
     }
-    p.displayAddCloseHandler(releaseResources);
+    displayAddCloseHandler(releaseResources);
+    Platform& p = platform();
     p.addFontFile(fontFile);
     if (!p.audioInit()) {
         reportAudioError("Can't initialize device");
@@ -52,7 +53,7 @@ bool startDemo(int& exitCode)
     p.audioPlay(musicStream);
     // The music is already playing while these black frames show; demo time 0 comes after.
     for (int i = 0; i < warmUpFrames; ++i)
-        p.displayPresent(outputFrame);
+        displayPresent(outputFrame);
     demo.startClock();
     return true;
 }
@@ -61,7 +62,7 @@ void runFramePass()
 {
     // Compose before update: each frame shows what the previous update drew.
     demo.compose(outputFrame);
-    platform().displayPresent(outputFrame);
+    displayPresent(outputFrame);
     demo.update();
 }
 

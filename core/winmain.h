@@ -14,7 +14,7 @@ extern Pixel outputFrame[frameWidth * frameHeight];
 extern std::uint32_t musicStream;
 extern Demo demo;
 
-// Brings the demo up on the installed platform and runs the frame loop for ever. Returns
+// Brings the demo up on the display and the installed platform and runs the frame loop for ever. Returns
 // only when start-up fails: 1 when the display cannot be opened, 0 when the audio cannot
 // be started. Otherwise the program ends inside displayPresent (Escape or close).
 int WinMain();

@@ -1,13 +1,15 @@
-#include "platform/audio.h"
-
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#include "platform/system_platform.h"
+
+// Music on SDL2_mixer, one stream at a time.
 
 static bool deviceOpen = false;
 static Mix_Music* music = nullptr;
 static constexpr std::uint32_t musicHandle = 1;
 
-bool audioInit()
+bool SystemPlatform::audioInit()
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
@@ -21,7 +23,7 @@ bool audioInit()
     return true;
 }
 
-std::uint32_t audioOpenStream(const char* path)
+std::uint32_t SystemPlatform::audioOpenStream(const char* path)
 {
     if (!deviceOpen)
         return 0;
@@ -29,26 +31,26 @@ std::uint32_t audioOpenStream(const char* path)
     return music ? musicHandle : 0;
 }
 
-bool audioStart()
+bool SystemPlatform::audioStart()
 {
     return deviceOpen;  // SDL_mixer's output runs from open; nothing to start
 }
 
-bool audioPlay(std::uint32_t stream)
+bool SystemPlatform::audioPlay(std::uint32_t stream)
 {
     if (stream != musicHandle || !music)
         return false;
     return Mix_PlayMusic(music, 0) == 0;  // 0 loops: the tune plays once
 }
 
-bool audioStop()
+bool SystemPlatform::audioStop()
 {
     if (deviceOpen)
         Mix_HaltMusic();
     return deviceOpen;
 }
 
-bool audioFree()
+bool SystemPlatform::audioFree()
 {
     if (!deviceOpen)
         return false;

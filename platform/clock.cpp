@@ -1,14 +1,15 @@
-#include "platform/clock.h"
-
 #include <chrono>
 
-std::int64_t steadyFrequency()
+#include "platform/system_platform.h"
+
+// The steady clock in nanoseconds.
+std::int64_t SystemPlatform::counterFrequency()
 {
     using Period = std::chrono::steady_clock::period;
     return Period::den / Period::num;
 }
 
-std::int64_t steadyNow()
+std::int64_t SystemPlatform::counterNow()
 {
     return std::chrono::steady_clock::now().time_since_epoch().count();
 }

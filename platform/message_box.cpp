@@ -1,16 +1,24 @@
-#include "platform/message_box.h"
-
 #include <SDL.h>
 
 #include <cstdio>
 
-void printMessage(const char* text, const char* caption)
+#include "platform/system_platform.h"
+
+static void printMessage(const char* text, const char* caption)
 {
     std::fprintf(stderr, "%s: %s", caption, text);
 }
 
-void showMessage(const char* text, const char* caption, void* parent)
+// Where no box can be shown (no display), the same text goes to stderr. The box belongs to
+// the demo's window: one without an owner can open behind a full-screen window and leave the
+// user facing a black screen that waits for an answer it cannot see.
+void SystemPlatform::messageBox(const char* text, const char* caption, void* ownerWindow)
 {
-    if (SDL_ShowSimpleMessageBox(0, caption, text, static_cast<SDL_Window*>(parent)) != 0)
+    if (SDL_ShowSimpleMessageBox(0, caption, text, static_cast<SDL_Window*>(ownerWindow)) != 0)
         printMessage(text, caption);
+}
+
+void HeadlessPlatform::messageBox(const char* text, const char* caption, void*)
+{
+    printMessage(text, caption);
 }

@@ -1,18 +1,11 @@
 #pragma once
 #include <cstdint>
 
-#include "base/pixel.h"
-#include "display/close_handlers.h"
-
-// The services of the operating system that start-up, the frame loop and the clock use.
-// The program installs the real ones (a window, the sound card, fontconfig, the steady
-// clock); the headless modes and the tests install their own.
+// The services of the operating system that start-up, the frame loop and the clock use,
+// besides the display. The program installs the real ones (fontconfig, the sound card, the
+// steady clock, a message box); --record and --timedemo install a fixed clock and silence;
+// the tests install their own.
 struct Platform {
-    // The display device: see display/display.h for what each call guarantees.
-    virtual bool displayOpen(const char* title, int width, int height) = 0;
-    virtual bool displayAddCloseHandler(CloseHandler handler) = 0;
-    virtual bool displayPresent(const Pixel* pixels) = 0;
-
     // Makes the faces of a font file known to this process by name; undone by removeFontFile.
     virtual bool addFontFile(const char* path) = 0;
     virtual bool removeFontFile(const char* path) = 0;
@@ -27,8 +20,9 @@ struct Platform {
     virtual bool audioStop() = 0;
     virtual bool audioFree() = 0;
 
-    // Shows text to the user and returns once it has been dismissed.
-    virtual void messageBox(const char* text, const char* caption) = 0;
+    // Shows text to the user and returns once it has been dismissed. ownerWindow, the
+    // display's native window or null, is the window the box must stay above.
+    virtual void messageBox(const char* text, const char* caption, void* ownerWindow) = 0;
 
     // A monotonic counter and its ticks per second.
     virtual std::int64_t counterFrequency() = 0;

@@ -13,111 +13,17 @@
 #include "display/converters_reference.h"
 #include "display/display.h"
 #include "display/window_system.h"
+#include "tests/support/recording_window_system.h"
 #include "tests/support/subprocess.h"
 
 namespace {
-
-std::string describe(const DisplayFormat& f)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%d,%x,%x,%x", f.bits, f.redMask, f.greenMask, f.blueMask);
-    return text;
-}
-
-DisplayFormat formatNamed(const char* name)
-{
-    const PixelFormat& f = *findPixelFormat(name);
-    return {f.bits, f.redMask, f.greenMask, f.blueMask};
-}
-
-struct FakeWindowSystem final : WindowSystem {
-    bool videoWorks = true, windowWorks = true, waitingPresenterWorks = true, plainPresenterWorks = true;
-    bool screenKnown = true;
-    DisplayFormat screen = formatNamed("rgb32");
-    std::vector<std::string> picturesThatWork{"rgb32", "bgr32", "rgb24", "bgr24", "rgb565", "bgr565", "rgb555", "bgr555"};
-    bool pictureComesBackAs8Bits = false;
-    bool lockWorks = true;
-    std::deque<WindowEvent> events;
-
-    int pitch = 0;
-    std::vector<std::uint8_t> picture;
-    std::vector<std::string> calls;
-
-    bool startVideo() override { return log("startVideo"), videoWorks; }
-    bool createWindow(const char* title, int width, int height, bool windowed) override
-    {
-        log("window " + std::string(title) + " " + std::to_string(width) + "x" + std::to_string(height) +
-            (windowed ? " windowed" : " fullscreen"));
-        return windowWorks;
-    }
-    bool screenFormat(DisplayFormat& format) override
-    {
-        log("screenFormat");
-        format = screen;
-        return screenKnown;
-    }
-    bool createPresenter(bool waitForFlip) override
-    {
-        log(waitForFlip ? "presenter waiting" : "presenter");
-        return waitForFlip ? waitingPresenterWorks : plainPresenterWorks;
-    }
-    bool createPicture(const DisplayFormat& format, int width, int height, DisplayFormat& obtained) override
-    {
-        log("picture " + describe(format));
-        bool works = false;
-        for (const std::string& name : picturesThatWork)
-            works = works || describe(formatNamed(name.c_str())) == describe(format);
-        if (!works)
-            return false;
-        obtained = pictureComesBackAs8Bits ? DisplayFormat{8, 0xE0, 0x1C, 0x3} : format;
-        pitch = width * format.bits / 8 + 13;  // rows further apart than their bytes
-        picture.assign(std::size_t(pitch) * height, 0xEE);
-        return true;
-    }
-    void showWindow() override { log("showWindow"); }
-    void hideCursor() override { log("hideCursor"); }
-    void setScreenSaver(bool enabled) override { log(enabled ? "screenSaver on" : "screenSaver off"); }
-    WindowEvent nextEvent() override
-    {
-        if (events.empty())
-            return WindowEvent::none;
-        const WindowEvent e = events.front();
-        events.pop_front();
-        return e;
-    }
-    void sleep(int milliseconds) override { log("sleep " + std::to_string(milliseconds)); }
-    void yield() override { log("yield"); }
-    bool lockPicture(std::uint8_t*& pixels, int& rowPitch) override
-    {
-        log("lock");
-        pixels = picture.data();
-        rowPitch = pitch;
-        return lockWorks;
-    }
-    void unlockPicture() override { log("unlock"); }
-    void present() override { log("present"); }
-    void destroyPicture() override { log("destroyPicture"); }
-    void destroyPresenter() override { log("destroyPresenter"); }
-    void destroyWindow() override { log("destroyWindow"); }
-    void stopVideo() override { log("stopVideo"); }
-
-    void log(const std::string& call) { calls.push_back(call); }
-    std::string takeCalls()
-    {
-        std::string all;
-        for (const std::string& c : calls)
-            all += (all.empty() ? "" : ", ") + c;
-        calls.clear();
-        return all;
-    }
-};
 
 constexpr int width = 640;
 constexpr int height = 480;
 
 class Display : public ::testing::Test {
 protected:
-    FakeWindowSystem fake;
+    RecordingWindowSystem fake;
     std::vector<Pixel> frame = std::vector<Pixel>(std::size_t(width) * height);
 
     void SetUp() override
@@ -152,31 +58,31 @@ TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
 {
     struct Case {
         const char* what;
-        void (*setUp)(FakeWindowSystem&, DisplayOptions&);
+        void (*setUp)(RecordingWindowSystem&, DisplayOptions&);
         bool opens;
         const char* calls;
     };
     const Case cases[] = {
-        {"everything works", [](FakeWindowSystem&, DisplayOptions&) {}, true, openedFully},
-        {"no screen", [](FakeWindowSystem& f, DisplayOptions&) { f.videoWorks = false; }, false, "startVideo"},
-        {"no window", [](FakeWindowSystem& f, DisplayOptions&) { f.windowWorks = false; }, false,
+        {"everything works", [](RecordingWindowSystem&, DisplayOptions&) {}, true, openedFully},
+        {"no screen", [](RecordingWindowSystem& f, DisplayOptions&) { f.videoWorks = false; }, false, "startVideo"},
+        {"no window", [](RecordingWindowSystem& f, DisplayOptions&) { f.windowWorks = false; }, false,
          "startVideo, window brinkhoef 640x480 fullscreen"},
-        {"windowed", [](FakeWindowSystem&, DisplayOptions& o) { o.windowed = true; }, true,
+        {"windowed", [](RecordingWindowSystem&, DisplayOptions& o) { o.windowed = true; }, true,
          "startVideo, window brinkhoef 640x480 windowed, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
          "showWindow, hideCursor, screenSaver off"},
         {"no chain that waits for the refresh",
-         [](FakeWindowSystem& f, DisplayOptions&) { f.waitingPresenterWorks = false; }, true,
+         [](RecordingWindowSystem& f, DisplayOptions&) { f.waitingPresenterWorks = false; }, true,
          "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, presenter, screenFormat, "
          "picture 32,ff0000,ff00,ff, showWindow, hideCursor, screenSaver off"},
         {"no chain at all",
-         [](FakeWindowSystem& f, DisplayOptions&) { f.waitingPresenterWorks = f.plainPresenterWorks = false; }, false,
+         [](RecordingWindowSystem& f, DisplayOptions&) { f.waitingPresenterWorks = f.plainPresenterWorks = false; }, false,
          "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, presenter"},
         {"a 16-bit screen we can write is taken as it is",
-         [](FakeWindowSystem& f, DisplayOptions&) { f.screen = formatNamed("bgr555"); }, true,
+         [](RecordingWindowSystem& f, DisplayOptions&) { f.screen = displayFormatNamed("bgr555"); }, true,
          "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 16,1f,3e0,7c00, "
          "showWindow, hideCursor, screenSaver off"},
         {"a screen we cannot write: 32, 24, 16 bits in turn",
-         [](FakeWindowSystem& f, DisplayOptions&) {
+         [](RecordingWindowSystem& f, DisplayOptions&) {
              f.screen = {8, 0xE0, 0x1C, 0x3};
              f.picturesThatWork = {"rgb565"};
          },
@@ -184,17 +90,17 @@ TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
          "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
          "picture 24,ff0000,ff00,ff, picture 16,f800,7e0,1f, showWindow, hideCursor, screenSaver off"},
         {"the screen's own format fails: the depths follow",
-         [](FakeWindowSystem& f, DisplayOptions&) {
-             f.screen = formatNamed("bgr24");
+         [](RecordingWindowSystem& f, DisplayOptions&) {
+             f.screen = displayFormatNamed("bgr24");
              f.picturesThatWork = {"rgb24"};
          },
          true,
          "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 24,ff,ff00,ff0000, "
          "picture 32,ff0000,ff00,ff, picture 24,ff0000,ff00,ff, showWindow, hideCursor, screenSaver off"},
-        {"a screen that cannot be told", [](FakeWindowSystem& f, DisplayOptions&) { f.screenKnown = false; }, true,
+        {"a screen that cannot be told", [](RecordingWindowSystem& f, DisplayOptions&) { f.screenKnown = false; }, true,
          openedFully},
         {"no depth works",
-         [](FakeWindowSystem& f, DisplayOptions&) {
+         [](RecordingWindowSystem& f, DisplayOptions&) {
              f.screen = {8, 0xE0, 0x1C, 0x3};
              f.picturesThatWork = {};
          },
@@ -202,10 +108,10 @@ TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
          "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
          "picture 24,ff0000,ff00,ff, picture 16,f800,7e0,1f"},
         {"a picture in a format we cannot write",
-         [](FakeWindowSystem& f, DisplayOptions&) { f.pictureComesBackAs8Bits = true; }, false,
+         [](RecordingWindowSystem& f, DisplayOptions&) { f.pictureComesBackAs8Bits = true; }, false,
          "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff"},
         {"a format asked for is the only one tried",
-         [](FakeWindowSystem& f, DisplayOptions& o) {
+         [](RecordingWindowSystem& f, DisplayOptions& o) {
              o.format = findPixelFormat("rgb555");
              f.picturesThatWork = {"rgb32"};
          },
@@ -213,7 +119,7 @@ TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fake = FakeWindowSystem{};
+        fake = RecordingWindowSystem{};
         DisplayOptions options;
         c.setUp(fake, options);
         displaySetOptions(options);
@@ -236,8 +142,8 @@ TEST_F(Display, ConvertsEachShownFrameWithTheConverterOfThePictureFormat)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.screen) + " " + (c.forced ? c.forced : "-"));
-        fake = FakeWindowSystem{};
-        fake.screen = formatNamed(c.screen);
+        fake = RecordingWindowSystem{};
+        fake.screen = displayFormatNamed(c.screen);
         displaySetOptions({false, c.forced ? findPixelFormat(c.forced) : nullptr});
         ASSERT_TRUE(displayOpen("brinkhoef", width, height));
         fake.takeCalls();
@@ -298,7 +204,7 @@ TEST_F(Display, AFailedLockShowsNothingAndTheNextFrameTriesAgain)
 
 // Close ends the process, so each of these runs in a child that writes what happened to stderr.
 std::string childLog;
-FakeWindowSystem* childFake = nullptr;
+RecordingWindowSystem* childFake = nullptr;
 
 void note(const char* what)
 {
@@ -329,7 +235,7 @@ void addingHandler()
 }
 
 // Opens, registers a handler before open and nine after, then ends with this event.
-[[noreturn]] void closeWithEightHandlers(FakeWindowSystem& fake, const Pixel* frame, WindowEvent ending)
+[[noreturn]] void closeWithEightHandlers(RecordingWindowSystem& fake, const Pixel* frame, WindowEvent ending)
 {
     childFake = &fake;
     displayAddCloseHandler(handler<0>);  // before open: forgotten
@@ -347,7 +253,7 @@ void addingHandler()
     std::exit(2);  // close must not return
 }
 
-[[noreturn]] void closeWhileAHandlerAddsAnother(FakeWindowSystem& fake, const Pixel* frame)
+[[noreturn]] void closeWhileAHandlerAddsAnother(RecordingWindowSystem& fake, const Pixel* frame)
 {
     childFake = &fake;
     displayOpen("brinkhoef", width, height);

@@ -15,7 +15,7 @@
 
 #include "core/demo.h"
 #include "core/pages.h"
-#include "platform/font_files.h"
+#include "platform/system_platform.h"
 #include "tests/support/glyph_fixtures.h"
 
 namespace {
@@ -115,7 +115,7 @@ TEST(PageTable, DescribedLinesHaveTheirForm)
 TEST(PageTable, EveryLineFitsTheRightHalfOfTheBandAtThePageFontsAdvances)
 {
     const PageFontFile file = pageFontFile();
-    ASSERT_TRUE(addFontFile(file.path.c_str())) << file.path;
+    ASSERT_TRUE(SystemPlatform().addFontFile(file.path.c_str())) << file.path;
     Font font;
     font.build(file.family.c_str(), 32, 256);
     for (int i = 0; i < Font::glyphCount; ++i)

@@ -1,90 +1,136 @@
-// Start-up order, its failure paths and the close handler, against a recording platform.
-// Anything that runs Demo::init does so in a child process, so the parent's demo stays untouched.
+// Start-up order, its failure paths and the close handler, against a recording window system
+// under the display and a recording platform, both writing into one list of calls.
+// Anything that runs Demo::init or ends the process does so in a child process, so the
+// parent's demo stays untouched.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/winmain.h"
+#include "display/display.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/recording_window_system.h"
+
+namespace {
+
+const char* const displayOpened =
+    "startVideo | window brinkhoef 640x480 fullscreen | presenter waiting | screenFormat"
+    " | picture 32,ff0000,ff00,ff | showWindow | hideCursor | screenSaver off";
+
+// The two recorders, one list of calls, installed for the start-up.
+struct Recorders {
+    std::vector<std::string> calls;
+    RecordingWindowSystem screen;
+    RecordingPlatform platform;
+
+    Recorders()
+    {
+        screen.log = &calls;
+        platform.log = &calls;
+        displayUseWindowSystem(screen);
+        displaySetOptions({});
+        installPlatform(platform);
+    }
+    ~Recorders() { displayUseWindowSystem(sdlWindowSystem()); }
+    std::string summary() const { return ::summary(calls); }
+};
+
+}  // namespace
 
 TEST(StartUp, DisplayFailureExitsOneAndDoesNothingElse)
 {
-    RecordingPlatform p;
-    p.displayOpenResult = false;
-    installPlatform(p);
+    Recorders r;
+    r.screen.videoWorks = false;
     EXPECT_EQ(WinMain(), 1);
-    EXPECT_EQ(p.summary(), "displayOpen brinkhoef 640x480");
+    EXPECT_EQ(r.summary(), "startVideo");
     EXPECT_EQ(demo.demoFrame, nullptr);
 }
 
-TEST(StartUp, AudioFailuresShowOneMessageFreeTheAudioAndExitZero)
+TEST(StartUp, AudioFailuresShowOneMessageAboveTheWindowFreeTheAudioAndExitZero)
 {
     struct Case {
         const char* what;
         bool initResult;
         std::uint32_t stream;
-        const char* calls;
+        std::string calls;
     };
     const Case cases[] = {
         {"device", false, 7,
-         "displayOpen brinkhoef 640x480 | addCloseHandler | addFontFile ./data/font.ttf | audioInit"
-         " | messageBox [Can't initialize device\n] [BASS Error] | audioFree"},
+         std::string(displayOpened) + " | addFontFile ./data/font.ttf | audioInit"
+                                      " | messageBox [Can't initialize device\n] [BASS Error] | audioFree"},
         {"stream", true, 0,
-         "displayOpen brinkhoef 640x480 | addCloseHandler | addFontFile ./data/font.ttf | audioInit"
-         " | audioOpenStream data/music.mp3 | messageBox [Can't play the file\n] [BASS Error] | audioFree"},
+         std::string(displayOpened) + " | addFontFile ./data/font.ttf | audioInit | audioOpenStream data/music.mp3"
+                                      " | messageBox [Can't play the file\n] [BASS Error] | audioFree"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordingPlatform p;
-        p.audioInitResult = c.initResult;
-        p.streamResult = c.stream;
-        installPlatform(p);
+        Recorders r;
+        r.platform.audioInitResult = c.initResult;
+        r.platform.streamResult = c.stream;
         EXPECT_EQ(WinMain(), 0);
-        EXPECT_EQ(p.summary(), c.calls);
+        EXPECT_EQ(r.summary(), c.calls);
+        EXPECT_EQ(r.platform.lastOwnerWindow, displayWindow()) << "the box must belong to the demo's window";
         EXPECT_EQ(demo.demoFrame, nullptr) << "Demo::init must not have run";
     }
 }
 
-static void failChild(const char* what, const std::string& got)
+namespace {
+
+std::vector<std::string>* childCalls = nullptr;
+
+[[noreturn]] void failChild(const char* what, const std::string& got)
 {
     std::fprintf(stderr, "%s: %s\n", what, got.c_str());
     std::exit(1);
 }
 
+// Registered after the demo's own close handler: tells what that one did.
+void reportRelease()
+{
+    if (demo.demoFrame != nullptr)
+        failChild("release", "demo frame not freed");
+    std::fprintf(stderr, "[%s]", summary(*childCalls).c_str());
+}
+
+}  // namespace
+
 TEST(StartUpDeathTest, WarmUpShowsSeventyBlackFramesWhileMusicPlaysThenStartsTheClock)
 {
     EXPECT_EXIT(
         {
-            RecordingPlatform p;
-            installPlatform(p);
+            Recorders r;
+            r.screen.events = {WindowEvent::focusGained};
             int exitCode = -1;
             if (!startDemo(exitCode))
-                failChild("start-up failed", p.summary());
-            const std::string expected =
-                "displayOpen brinkhoef 640x480 | addCloseHandler | addFontFile ./data/font.ttf"
-                " | audioInit | audioOpenStream data/music.mp3 | audioStart | audioPlay 7"
-                " | present x70 | counterFrequency | counterNow";
-            if (p.summary() != expected)
-                failChild("calls", p.summary());
-            if (p.nonBlackPresents != 0)
-                failChild("warm-up frames not black", std::to_string(p.nonBlackPresents));
+                failChild("start-up failed", r.summary());
+            std::string expected = std::string(displayOpened) +
+                                   " | addFontFile ./data/font.ttf | audioInit | audioOpenStream data/music.mp3"
+                                   " | audioStart | audioPlay 7";
+            for (int i = 0; i < 70; ++i)
+                expected += " | lock | unlock | present | yield";
+            expected += " | counterFrequency | counterNow";
+            if (r.summary() != expected)
+                failChild("calls", r.summary());
+            if (r.screen.nonBlackPresents != 0)
+                failChild("warm-up frames not black", std::to_string(r.screen.nonBlackPresents));
 
             // The first pass composes before any update: a black band and a black window.
             runFramePass();
-            if (p.nonBlackPresents != 0)
-                failChild("first frame not black", std::to_string(p.nonBlackPresents));
+            if (r.screen.nonBlackPresents != 0)
+                failChild("first frame not black", std::to_string(r.screen.nonBlackPresents));
 
-            // Escape now: the one close handler releases in its order.
-            p.calls.clear();
-            if (p.closeHandlers.size() != 1)
-                failChild("close handlers", std::to_string(p.closeHandlers.size()));
-            p.closeHandlers[0]();
-            if (p.summary() != "audioStop | audioFree | removeFontFile ./data/font.ttf")
-                failChild("release", p.summary());
-            if (demo.demoFrame != nullptr)
-                failChild("release", "demo frame not freed");
-            std::exit(0);
+            // Escape now: the display goes, then the demo's close handler releases in its order.
+            r.calls.clear();
+            childCalls = &r.calls;
+            displayAddCloseHandler(reportRelease);
+            r.screen.events = {WindowEvent::escapeKey};
+            displayPresent(outputFrame);
+            failChild("Escape", "did not end the program");
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0),
+        "\\[destroyPicture \\| destroyPresenter \\| destroyWindow \\| screenSaver on \\| stopVideo"
+        " \\| audioStop \\| audioFree \\| removeFontFile ./data/font.ttf\\]$");
 }

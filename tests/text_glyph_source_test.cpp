@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_files.h"
+#include "platform/system_platform.h"
 #include "tests/support/glyph_fixtures.h"
 
 namespace {
@@ -44,7 +44,7 @@ protected:
     static void SetUpTestSuite()
     {
         file = pageFontFile();
-        ASSERT_TRUE(addFontFile(file.path.c_str())) << file.path;
+        ASSERT_TRUE(SystemPlatform().addFontFile(file.path.c_str())) << file.path;
     }
     static PageFontFile file;
 };

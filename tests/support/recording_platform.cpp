@@ -1,97 +1,72 @@
 #include "tests/support/recording_platform.h"
 
-bool RecordingPlatform::displayOpen(const char* title, int width, int height)
-{
-    calls.push_back("displayOpen " + std::string(title) + " " + std::to_string(width) + "x" +
-                    std::to_string(height));
-    return displayOpenResult;
-}
-
-bool RecordingPlatform::displayAddCloseHandler(CloseHandler handler)
-{
-    calls.push_back("addCloseHandler");
-    closeHandlers.push_back(handler);
-    return true;
-}
-
-bool RecordingPlatform::displayPresent(const Pixel* pixels)
-{
-    calls.push_back("present");
-    ++presents;
-    for (int i = 0; i < 640 * 480; ++i)
-        if (pixels[i] != 0) {
-            ++nonBlackPresents;
-            break;
-        }
-    return true;
-}
-
 bool RecordingPlatform::addFontFile(const char* path)
 {
-    calls.push_back("addFontFile " + std::string(path));
+    note("addFontFile " + std::string(path));
     return true;
 }
 
 bool RecordingPlatform::removeFontFile(const char* path)
 {
-    calls.push_back("removeFontFile " + std::string(path));
+    note("removeFontFile " + std::string(path));
     return true;
 }
 
 bool RecordingPlatform::audioInit()
 {
-    calls.push_back("audioInit");
+    note("audioInit");
     return audioInitResult;
 }
 
 std::uint32_t RecordingPlatform::audioOpenStream(const char* path)
 {
-    calls.push_back("audioOpenStream " + std::string(path));
+    note("audioOpenStream " + std::string(path));
     return streamResult;
 }
 
 bool RecordingPlatform::audioStart()
 {
-    calls.push_back("audioStart");
+    note("audioStart");
     return true;
 }
 
 bool RecordingPlatform::audioPlay(std::uint32_t stream)
 {
-    calls.push_back("audioPlay " + std::to_string(stream));
+    note("audioPlay " + std::to_string(stream));
     return true;
 }
 
 bool RecordingPlatform::audioStop()
 {
-    calls.push_back("audioStop");
+    note("audioStop");
     return true;
 }
 
 bool RecordingPlatform::audioFree()
 {
-    calls.push_back("audioFree");
+    note("audioFree");
     return true;
 }
 
-void RecordingPlatform::messageBox(const char* text, const char* caption)
+void RecordingPlatform::messageBox(const char* text, const char* caption, void* ownerWindow)
 {
-    calls.push_back("messageBox [" + std::string(text) + "] [" + caption + "]");
+    lastOwnerWindow = ownerWindow;
+    note("messageBox [" + std::string(text) + "] [" + caption + "]");
 }
 
 std::int64_t RecordingPlatform::counterFrequency()
 {
-    calls.push_back("counterFrequency");
+    note("counterFrequency");
     return frequency;
 }
 
 std::int64_t RecordingPlatform::counterNow()
 {
-    calls.push_back("counterNow");
+    note("counterNow");
     return counter;
 }
 
-std::string RecordingPlatform::summary() const
+std::string summary(const std::vector<std::string>& calls)
 {
     std::string s;
     for (std::size_t i = 0; i < calls.size();) {

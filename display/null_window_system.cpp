@@ -1,0 +1,115 @@
+#include "display/null_window_system.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "display/png_writer.h"
+
+// The picture format a PNG row wants: bytes R, G, B.
+static bool isRgbBytes(const DisplayFormat& f)
+{
+    return f.bits == 24 && f.redMask == 0xFF && f.greenMask == 0xFF00 && f.blueMask == 0xFF0000;
+}
+
+NullWindowSystem::NullWindowSystem(std::string recordDirectory, long frameLimit)
+    : directory_(std::move(recordDirectory)), frameLimit_(frameLimit)
+{
+}
+
+bool NullWindowSystem::createWindow(const char*, int width, int height, bool)
+{
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+bool NullWindowSystem::screenFormat(DisplayFormat& format)
+{
+    // Recording offers the PNG's own byte order, so nothing is converted twice.
+    if (directory_.empty())
+        return false;
+    format = {24, 0xFF, 0xFF00, 0xFF0000};
+    return true;
+}
+
+bool NullWindowSystem::createPresenter(bool)
+{
+    return true;
+}
+
+bool NullWindowSystem::createPicture(const DisplayFormat& format, int width, int height, DisplayFormat& obtained)
+{
+    if (format.bits % 8 != 0 || format.bits <= 0 || format.bits > 32 || width <= 0 || height <= 0)
+        return false;
+    if (!directory_.empty() && !isRgbBytes(format))
+        return false;
+    pitch_ = width * (format.bits / 8);
+    picture_.assign(std::size_t(pitch_) * height, 0);
+    obtained = format;
+    return true;
+}
+
+WindowEvent NullWindowSystem::nextEvent()
+{
+    if (!focusGiven_) {
+        focusGiven_ = true;
+        return WindowEvent::focusGained;
+    }
+    if (frameLimit_ > 0 && presented_ >= frameLimit_)
+        return WindowEvent::closeRequest;
+    return WindowEvent::none;
+}
+
+bool NullWindowSystem::lockPicture(std::uint8_t*& pixels, int& pitch)
+{
+    pixels = picture_.data();
+    pitch = pitch_;
+    return true;
+}
+
+void NullWindowSystem::present()
+{
+    if (!directory_.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06ld.png", presented_);
+        const std::string path = directory_ + "/" + name;
+        std::string reason;
+        if (!writePngRgb(path, picture_.data(), width_, height_, &reason)) {
+            std::fprintf(stderr, "brinkhoef: cannot write %s: %s\n", path.c_str(), reason.c_str());
+            std::exit(2);
+        }
+    }
+    ++presented_;
+}
+
+void NullWindowSystem::destroyPicture()
+{
+    picture_.clear();
+}
+
+bool prepareRecordDirectory(const std::string& directory, std::string& error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    if (ec || !std::filesystem::is_directory(directory)) {
+        error = "cannot create record directory '" + directory + "'" + (ec ? ": " + ec.message() : "");
+        return false;
+    }
+    // A fresh file of a unique name, removed at once: the probe never opens anything that is
+    // already there.
+    std::string probe = directory + "/.brinkhoef-write-test-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        error = "cannot write into record directory '" + directory + "': " + std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "display/window_system.h"
+
+// A window system without a screen, as a null video driver sits beside the real one: the
+// display runs its usual open, convert, present and close on it, and only the last step
+// differs. Its picture is a block of memory; its window has the focus from the start and
+// never loses it. --record and --timedemo run on it.
+class NullWindowSystem final : public WindowSystem {
+public:
+    // recordDirectory: each presented picture is written there as frame-NNNNNN.png, which
+    // needs the picture in bgr24 (the bytes R, G, B); empty: pictures are only counted.
+    // frameLimit: after that many presented pictures the window asks to be closed; 0: never.
+    NullWindowSystem(std::string recordDirectory, long frameLimit);
+
+    long presented() const { return presented_; }
+
+    bool startVideo() override { return true; }
+    bool createWindow(const char* title, int width, int height, bool windowed) override;
+    bool screenFormat(DisplayFormat& format) override;
+    bool createPresenter(bool waitForFlip) override;
+    bool createPicture(const DisplayFormat& format, int width, int height, DisplayFormat& obtained) override;
+    void showWindow() override {}
+    void hideCursor() override {}
+    void setScreenSaver(bool) override {}
+    WindowEvent nextEvent() override;
+    void sleep(int) override {}
+    void yield() override {}
+    bool lockPicture(std::uint8_t*& pixels, int& pitch) override;
+    void unlockPicture() override {}
+    // When recording, writes the picture; a frame that cannot be written ends the program
+    // with exit code 2 and one line naming the file and the cause.
+    void present() override;
+    void destroyPicture() override;
+    void destroyPresenter() override {}
+    void destroyWindow() override {}
+    void stopVideo() override {}
+
+private:
+    std::string directory_;
+    long frameLimit_;
+    long presented_ = 0;
+    bool focusGiven_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    int pitch_ = 0;
+    std::vector<std::uint8_t> picture_;
+};
+
+// Creates the record directory if needed and checks that files can be created there.
+// False with a one-line reason otherwise.
+bool prepareRecordDirectory(const std::string& directory, std::string& error);

@@ -1,0 +1,115 @@
+#include "tests/support/recording_window_system.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "display/converters.h"
+
+DisplayFormat displayFormatNamed(const char* name)
+{
+    const PixelFormat& f = *findPixelFormat(name);
+    return {f.bits, f.redMask, f.greenMask, f.blueMask};
+}
+
+std::string describe(const DisplayFormat& f)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%d,%x,%x,%x", f.bits, f.redMask, f.greenMask, f.blueMask);
+    return text;
+}
+
+bool RecordingWindowSystem::startVideo()
+{
+    note("startVideo");
+    return videoWorks;
+}
+
+bool RecordingWindowSystem::createWindow(const char* title, int width, int height, bool windowed)
+{
+    note("window " + std::string(title) + " " + std::to_string(width) + "x" + std::to_string(height) +
+         (windowed ? " windowed" : " fullscreen"));
+    return windowWorks;
+}
+
+bool RecordingWindowSystem::screenFormat(DisplayFormat& format)
+{
+    note("screenFormat");
+    format = screen;
+    return screenKnown;
+}
+
+bool RecordingWindowSystem::createPresenter(bool waitForFlip)
+{
+    note(waitForFlip ? "presenter waiting" : "presenter");
+    return waitForFlip ? waitingPresenterWorks : plainPresenterWorks;
+}
+
+bool RecordingWindowSystem::createPicture(const DisplayFormat& format, int width, int height, DisplayFormat& obtained)
+{
+    note("picture " + describe(format));
+    const bool works = std::any_of(picturesThatWork.begin(), picturesThatWork.end(), [&](const std::string& name) {
+        return describe(displayFormatNamed(name.c_str())) == describe(format);
+    });
+    if (!works)
+        return false;
+    obtained = pictureComesBackAs8Bits ? DisplayFormat{8, 0xE0, 0x1C, 0x3} : format;
+    rowBytes = width * format.bits / 8;
+    rows = height;
+    pitch = rowBytes + 13;  // rows further apart than their bytes
+    picture.assign(std::size_t(pitch) * height, 0xEE);
+    return true;
+}
+
+void RecordingWindowSystem::showWindow() { note("showWindow"); }
+void RecordingWindowSystem::hideCursor() { note("hideCursor"); }
+void RecordingWindowSystem::setScreenSaver(bool enabled) { note(enabled ? "screenSaver on" : "screenSaver off"); }
+
+WindowEvent RecordingWindowSystem::nextEvent()
+{
+    if (events.empty())
+        return WindowEvent::none;
+    const WindowEvent e = events.front();
+    events.pop_front();
+    return e;
+}
+
+void RecordingWindowSystem::sleep(int milliseconds) { note("sleep " + std::to_string(milliseconds)); }
+void RecordingWindowSystem::yield() { note("yield"); }
+
+bool RecordingWindowSystem::lockPicture(std::uint8_t*& pixels, int& rowPitch)
+{
+    note("lock");
+    pixels = picture.data();
+    rowPitch = pitch;
+    return lockWorks;
+}
+
+void RecordingWindowSystem::unlockPicture() { note("unlock"); }
+
+void RecordingWindowSystem::present()
+{
+    note("present");
+    ++presents;
+    for (int y = 0; y < rows; ++y) {
+        const auto row = picture.begin() + std::ptrdiff_t(y) * pitch;
+        if (std::any_of(row, row + rowBytes, [](std::uint8_t b) { return b != 0; })) {
+            ++nonBlackPresents;
+            break;
+        }
+    }
+}
+
+void RecordingWindowSystem::destroyPicture() { note("destroyPicture"); }
+void RecordingWindowSystem::destroyPresenter() { note("destroyPresenter"); }
+void RecordingWindowSystem::destroyWindow() { note("destroyWindow"); }
+void RecordingWindowSystem::stopVideo() { note("stopVideo"); }
+
+std::string RecordingWindowSystem::takeCalls()
+{
+    std::vector<std::string>& list = log ? *log : calls;
+    std::string all;
+    for (const std::string& c : list)
+        all += (all.empty() ? "" : ", ") + c;
+    list.clear();
+    return all;
+}
