@@ -14,6 +14,7 @@ packages=(
   libpixman-1-dev libsdl2-image-dev
   # display tests without a screen
   xvfb xauth xdotool x11-apps x11-utils libx11-dev libxdamage-dev
+  xfonts-base  # the X server's core fonts, without which SDL's message box cannot show
   # data generation
   libmp3lame-dev fonts-kaushanscript python3 python3-fonttools
   libmpg123-dev  # the tests decode the tune with it

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/termination.h"
 #include "core/options.h"
 #include "core/timedemo.h"
 #include "core/winmain.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    catchTerminationSignals();
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {

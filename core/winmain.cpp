@@ -31,6 +31,8 @@ void releaseResources()
 bool startDemo(int& exitCode)
 {
     if (!displayOpen("brinkhoef", frameWidth, frameHeight)) {
+        // No box can be shown without a display, but the user gets to know why it ended.
+        std::fprintf(stderr, "brinkhoef: cannot open a display: %s\n", displayFailure());
         exitCode = 1;
         return false;
     }

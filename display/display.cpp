@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 
+#include "base/termination.h"
 #include "display/window_system.h"
 
 // The device's state, one for the life of the process. What stands for what on a window
@@ -22,6 +24,8 @@ struct Display {
     int width = 0;
     int height = 0;
     bool active = false;  // the window has the focus; frames are shown only then
+    bool exposed = false;  // uncovered since the last frame shown
+    std::string failure;
     bool videoUp = false, windowUp = false, presenterUp = false, pictureUp = false;
     DisplayOptions options;
     WindowSystem* system = nullptr;
@@ -29,6 +33,10 @@ struct Display {
 }  // namespace
 
 static Display display;
+
+// How long a pass of the loop waits for the window's events while paused. The loop goes on
+// (the clock and the scenes advance), twenty passes a second, which costs next to nothing.
+static constexpr int pauseMilliseconds = 50;
 
 static WindowSystem& windowSystem()
 {
@@ -83,6 +91,14 @@ static bool createPicture(WindowSystem& ws, DisplayFormat& obtained)
     return false;
 }
 
+// Notes why the open failed, with the window system's own words where it has them.
+static bool failed(WindowSystem& ws, const char* step)
+{
+    const std::string why = ws.failure();
+    display.failure = why.empty() ? step : std::string(step) + " (" + why + ")";
+    return false;
+}
+
 bool displayOpen(const char* title, int width, int height)
 {
     WindowSystem& ws = windowSystem();
@@ -90,24 +106,31 @@ bool displayOpen(const char* title, int width, int height)
     display.height = height;
     display.closeHandlers = CloseHandlerList{};
     display.active = false;
+    display.exposed = false;
+    display.failure.clear();
 
     if (!(display.videoUp = ws.startVideo()))
-        return false;
+        return failed(ws, "no screen to show a window on");
     if (!(display.windowUp = ws.createWindow(title, width, height, display.options.windowed)))
-        return false;
+        return failed(ws, "the window could not be made");
     // Two back buffers, else one; no chain, no display.
     if (!(display.presenterUp = ws.createPresenter(true) || ws.createPresenter(false)))
-        return false;
+        return failed(ws, "nothing can draw into the window");
     DisplayFormat obtained;
     if (!(display.pictureUp = createPicture(ws, obtained)))
-        return false;
+        return failed(ws, "the screen takes none of our pixel formats");
     display.converter = converterFor(obtained);
     if (!display.converter)
-        return false;
+        return failed(ws, "the screen takes none of our pixel formats");
     ws.showWindow();
     ws.hideCursor();
     ws.setScreenSaver(false);
     return true;
+}
+
+const char* displayFailure()
+{
+    return display.failure.c_str();
 }
 
 bool displayAddCloseHandler(CloseHandler handler)
@@ -117,6 +140,9 @@ bool displayAddCloseHandler(CloseHandler handler)
 
 static void answerEvents(WindowSystem& ws)
 {
+    // SIGINT and SIGTERM end the program as a close request does.
+    if (terminationRequested())
+        displayClose();
     for (WindowEvent e = ws.nextEvent(); e != WindowEvent::none; e = ws.nextEvent()) {
         switch (e) {
         case WindowEvent::focusGained:
@@ -124,6 +150,9 @@ static void answerEvents(WindowSystem& ws)
             break;
         case WindowEvent::focusLost:
             display.active = false;
+            break;
+        case WindowEvent::exposed:
+            display.exposed = true;
             break;
         case WindowEvent::escapeKey:
         case WindowEvent::closeRequest:
@@ -141,9 +170,17 @@ bool displayPresent(const Pixel* pixels)
     WindowSystem& ws = windowSystem();
     answerEvents(ws);
     if (!display.active) {
-        ws.sleep(1);  // keeps the paused loop from spinning
+        // Nothing new is shown, but what was shown comes back where another window left.
+        if (display.exposed)
+            ws.repaint();
+        display.exposed = false;
+        // Waiting for the window's events rather than a fixed sleep keeps Escape, a close
+        // request and the focus prompt, while the pause costs next to no processor time.
+        ws.waitForEvent(pauseMilliseconds);
+        answerEvents(ws);
         return true;
     }
+    display.exposed = false;
     std::uint8_t* picture = nullptr;
     int pitch = 0;
     if (!ws.lockPicture(picture, pitch))

@@ -19,13 +19,16 @@ void displayUseWindowSystem(WindowSystem& system);
 // can be had. Forgets any close handler registered before. False, with nothing shown and
 // nothing undone, when any step fails (in particular when there is no screen at all).
 bool displayOpen(const char* title, int width, int height);
+// Why the last displayOpen failed, in a few words for the user ("" after a success).
+const char* displayFailure();
 // Registers a handler to run at close, after the window is gone. False, and nothing stored,
 // when eight are registered already.
 bool displayAddCloseHandler(CloseHandler handler);
-// Answers the window's pending events (Escape and close requests end the program here,
-// through displayClose), then shows one width x height frame. While the window is not the
-// active one it shows nothing, pauses about a millisecond and returns true. False only when
-// the picture cannot be locked; the next call tries again.
+// Answers the window's pending events (Escape, close requests, SIGINT and SIGTERM end the
+// program here, through displayClose), then shows one width x height frame. While the window
+// is not the active one it shows nothing new (an uncovered window gets the last frame back),
+// waits a little for the window's events and returns true. False only when the picture
+// cannot be locked; the next call tries again.
 bool displayPresent(const Pixel* pixels);
 // The open window as an SDL_Window, for a message box to stay above it; null when closed.
 void* displayWindow();

@@ -7,7 +7,8 @@
 // A window system without a screen, as a null video driver sits beside the real one: the
 // display runs its usual open, convert, present and close on it, and only the last step
 // differs. Its picture is a block of memory; its window has the focus from the start and
-// never loses it. --record and --timedemo run on it.
+// never loses it. --record and --timedemo run on it. SIGINT and SIGTERM end them as the
+// display ends the program on any window system.
 class NullWindowSystem final : public WindowSystem {
 public:
     // recordDirectory: each presented picture is written there as frame-NNNNNN.png, which
@@ -26,13 +27,14 @@ public:
     void hideCursor() override {}
     void setScreenSaver(bool) override {}
     WindowEvent nextEvent() override;
-    void sleep(int) override {}
+    void waitForEvent(int) override {}
     void yield() override {}
     bool lockPicture(std::uint8_t*& pixels, int& pitch) override;
     void unlockPicture() override {}
     // When recording, writes the picture; a frame that cannot be written ends the program
     // with exit code 2 and one line naming the file and the cause.
     void present() override;
+    void repaint() override {}
     void destroyPicture() override;
     void destroyPresenter() override {}
     void destroyWindow() override {}

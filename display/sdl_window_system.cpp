@@ -14,7 +14,11 @@ static bool keepToVisibleDrivers()
 {
     if (SDL_getenv("SDL_VIDEODRIVER"))
         return true;
-    const bool compositorAnnounced = SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("WAYLAND_SOCKET");
+    auto isSet = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value && *value;
+    };
+    const bool compositorAnnounced = isSet("WAYLAND_DISPLAY") || isSet("WAYLAND_SOCKET");
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const char* name = SDL_GetVideoDriver(i);
@@ -39,8 +43,17 @@ struct SdlWindowSystem final : WindowSystem {
 
     bool startVideo() override
     {
-        return keepToVisibleDrivers() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        // SIGINT and SIGTERM are ours (base/termination.h): SDL's handlers would replace them
+        // and turn them into events nobody reads while a message box is up.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (!keepToVisibleDrivers()) {
+            SDL_SetError("no video driver that shows a window is available");
+            return false;
+        }
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
+
+    std::string failure() override { return SDL_GetError(); }
 
     bool createWindow(const char* title, int w, int h, bool windowed) override
     {
@@ -49,7 +62,12 @@ struct SdlWindowSystem final : WindowSystem {
         // Hidden until shown: SDL may replace the window when it sets up its renderer, and nobody
         // should see (or find) the one it throws away.
         const Uint32 flags = SDL_WINDOW_HIDDEN | (windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        SDL_Rect area = {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), w, h};
+        // Full screen is asked of the window manager; with none (a bare X server, a kiosk) the
+        // window keeps the size it was made with, so it is made as large as the screen.
+        if (!windowed && SDL_GetDisplayBounds(0, &area) != 0)
+            area = {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), w, h};
+        window = SDL_CreateWindow(title, area.x, area.y, area.w, area.h, flags);
         width = w;
         height = h;
         return window != nullptr;
@@ -90,7 +108,14 @@ struct SdlWindowSystem final : WindowSystem {
         return true;
     }
 
-    void showWindow() override { SDL_ShowWindow(window); }
+    void showWindow() override
+    {
+        SDL_ShowWindow(window);
+        // A black frame at once: a Wayland compositor maps a window, and gives it the focus
+        // the demo waits for, only once it has shown something.
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+    }
     void* nativeWindow() override { return window; }
     void hideCursor() override { SDL_ShowCursor(SDL_DISABLE); }
 
@@ -108,7 +133,7 @@ struct SdlWindowSystem final : WindowSystem {
         if (!SDL_PollEvent(&e))
             return WindowEvent::none;
         switch (e.type) {
-        case SDL_QUIT:  // the last window closed, or SIGINT / SIGTERM
+        case SDL_QUIT:  // the last window closed
             return WindowEvent::closeRequest;
         case SDL_KEYDOWN:
             return e.key.keysym.sym == SDLK_ESCAPE ? WindowEvent::escapeKey : WindowEvent::otherKey;
@@ -118,6 +143,8 @@ struct SdlWindowSystem final : WindowSystem {
                 return WindowEvent::focusGained;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 return WindowEvent::focusLost;
+            case SDL_WINDOWEVENT_EXPOSED:
+                return WindowEvent::exposed;
             case SDL_WINDOWEVENT_CLOSE:
                 return WindowEvent::closeRequest;
             default:
@@ -128,7 +155,7 @@ struct SdlWindowSystem final : WindowSystem {
         }
     }
 
-    void sleep(int milliseconds) override { SDL_Delay(Uint32(milliseconds)); }
+    void waitForEvent(int milliseconds) override { SDL_WaitEventTimeout(nullptr, milliseconds); }
     void yield() override { std::this_thread::yield(); }
 
     bool lockPicture(std::uint8_t*& pixels, int& pitch) override
@@ -148,6 +175,9 @@ struct SdlWindowSystem final : WindowSystem {
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
     }
+
+    // The texture still holds the last frame presented.
+    void repaint() override { present(); }
 
     void destroyPicture() override
     {

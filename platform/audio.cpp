@@ -11,6 +11,7 @@ static constexpr std::uint32_t musicHandle = 1;
 
 bool SystemPlatform::audioInit()
 {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are ours
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     Mix_Init(MIX_INIT_MP3);

@@ -159,9 +159,9 @@ TEST_F(Display, ShowsFramesOnlyWhileTheWindowHasTheFocus)
     ASSERT_TRUE(displayOpen("brinkhoef", width, height));
     fake.takeCalls();
 
-    // Inactive from the start: nothing drawn, a short pause, true.
+    // Inactive from the start: nothing drawn, a short wait for events, true.
     EXPECT_TRUE(displayPresent(frame.data()));
-    EXPECT_EQ(fake.takeCalls(), "sleep 1");
+    EXPECT_EQ(fake.takeCalls(), "wait 50");
 
     fake.events = {WindowEvent::other, WindowEvent::focusGained, WindowEvent::otherKey};
     EXPECT_TRUE(displayPresent(frame.data()));
@@ -171,9 +171,9 @@ TEST_F(Display, ShowsFramesOnlyWhileTheWindowHasTheFocus)
 
     fake.events = {WindowEvent::focusLost};
     EXPECT_TRUE(displayPresent(frame.data()));
-    EXPECT_EQ(fake.takeCalls(), "sleep 1");
+    EXPECT_EQ(fake.takeCalls(), "wait 50");
     EXPECT_TRUE(displayPresent(frame.data()));
-    EXPECT_EQ(fake.takeCalls(), "sleep 1");
+    EXPECT_EQ(fake.takeCalls(), "wait 50");
 
     // Lost and regained within one batch of events: the last one counts.
     fake.events = {WindowEvent::focusGained, WindowEvent::focusLost, WindowEvent::focusGained};
@@ -184,7 +184,49 @@ TEST_F(Display, ShowsFramesOnlyWhileTheWindowHasTheFocus)
     ASSERT_TRUE(displayOpen("brinkhoef", width, height));
     fake.takeCalls();
     EXPECT_TRUE(displayPresent(frame.data()));
-    EXPECT_EQ(fake.takeCalls(), "sleep 1");
+    EXPECT_EQ(fake.takeCalls(), "wait 50");
+}
+
+TEST_F(Display, AnUncoveredWindowGetsTheLastFrameBackWhilePaused)
+{
+    ASSERT_TRUE(displayOpen("brinkhoef", width, height));
+    fake.events = {WindowEvent::focusGained};
+    EXPECT_TRUE(displayPresent(frame.data()));
+    fake.events = {WindowEvent::focusLost, WindowEvent::exposed};
+    fake.takeCalls();
+    EXPECT_TRUE(displayPresent(frame.data()));
+    EXPECT_EQ(fake.takeCalls(), "repaint, wait 50") << "shown again once, not converted anew";
+    EXPECT_TRUE(displayPresent(frame.data()));
+    EXPECT_EQ(fake.takeCalls(), "wait 50");
+
+    // With the focus, the next frame covers it anyway.
+    fake.events = {WindowEvent::exposed, WindowEvent::focusGained};
+    EXPECT_TRUE(displayPresent(frame.data()));
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, present, yield");
+}
+
+TEST_F(Display, SaysWhyItCouldNotOpen)
+{
+    struct Case {
+        void (*setUp)(RecordingWindowSystem&);
+        const char* failure;
+    };
+    const Case cases[] = {
+        {[](RecordingWindowSystem& f) { f.videoWorks = false; }, "no screen to show a window on"},
+        {[](RecordingWindowSystem& f) { f.windowWorks = false; }, "the window could not be made"},
+        {[](RecordingWindowSystem& f) { f.waitingPresenterWorks = f.plainPresenterWorks = false; },
+         "nothing can draw into the window"},
+        {[](RecordingWindowSystem& f) { f.picturesThatWork = {}; }, "the screen takes none of our pixel formats"},
+    };
+    for (const Case& c : cases) {
+        fake = RecordingWindowSystem{};
+        c.setUp(fake);
+        EXPECT_FALSE(displayOpen("brinkhoef", width, height));
+        EXPECT_STREQ(displayFailure(), c.failure);
+    }
+    fake = RecordingWindowSystem{};
+    EXPECT_TRUE(displayOpen("brinkhoef", width, height));
+    EXPECT_STREQ(displayFailure(), "");
 }
 
 TEST_F(Display, AFailedLockShowsNothingAndTheNextFrameTriesAgain)
@@ -284,12 +326,26 @@ TEST_F(DisplayDeathTest, EscapeOrACloseRequestTearsDownThenRunsTheHandlersInOrde
 
 }  // namespace
 
-TEST(DisplayProgram, WithoutAnyScreenExitsOneAndSaysNothing)
+TEST(DisplayProgram, WithoutAScreenExitsOneWithOneLineSayingWhy)
 {
-    // No X server, no compositor and no driver asked for: SDL's invisible fallback does not count.
-    const ProcessResult r = runProcess({BRINKHOEF_PROGRAM}, BRINKHOEF_BINARY_DIR,
-                                       {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"}, 60);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    struct Case {
+        const char* what;
+        std::vector<std::string> environment;
+    };
+    // SDL's invisible fallback does not count as a screen.
+    const Case cases[] = {
+        {"no screen at all", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}},
+        {"a display that is not there", {"DISPLAY=:93", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}},
+        {"a driver that does not exist", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=no-such-driver"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> environment = c.environment;
+        environment.push_back("SDL_AUDIODRIVER=dummy");
+        const ProcessResult r = runProcess({BRINKHOEF_PROGRAM}, BRINKHOEF_BINARY_DIR, environment, 60);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("brinkhoef: cannot open a display: no screen to show a window on (", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }

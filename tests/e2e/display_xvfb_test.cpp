@@ -7,7 +7,9 @@
 #include <SDL.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,11 +33,12 @@ constexpr double exitSeconds = 5;
 // the program stopped); a drawing program at the screen's refresh makes some sixty.
 constexpr int drawnInHalfASecond = 10;  // at least, while it has the focus
 constexpr int noiseInASecond = 10;      // at most, while it has not
-// Paused, each pass of the frame loop sleeps a millisecond besides its own work (several
-// hundred sleeps a second here); a loop that spins sleeps never and takes a whole core when
-// the machine has one to give.
-constexpr long sleepsInASecond = 50;    // at least
-constexpr double coresWhilePaused = 0.8;  // at most
+// Paused, each pass of the frame loop waits up to 50 ms for the window's events (twenty waits
+// a second, each a voluntary switch) and the loop goes on; a loop that spins waits never and
+// takes a whole core when the machine has one to give. The bound leaves room for a busy
+// machine, where every pass costs more; quiet, a pass costs about a millisecond.
+constexpr long waitsInASecond = 10;       // at least
+constexpr double coresWhilePaused = 0.2;  // at most
 
 // A working directory whose data/ holds the build's data files. Until the build makes its own
 // music, a second of silent MP3 frames stands in for it: without a music file the program would
@@ -97,14 +100,31 @@ PixelConverter plainConverter(const PixelFormat& f)
 
 int maskBits(std::uint32_t mask) { return __builtin_popcount(mask); }
 
-// "" when every pixel where only black or the background can be (the rows outside the band;
-// columns 0-9 and 266-319 of the band, beside the effect window and left of the text) shows
-// what the picture format makes of it, at the screen's precision within tolerance steps.
+// "" when the screen shows the 640x480 picture scaled into its centre with the aspect ratio
+// kept (black bars beside or above it), and every pixel where only black or the background
+// can be (the rows outside the band; columns 0-9 and 266-319 of the band, beside the effect
+// window and left of the text) shows what the picture format makes of it, at the screen's
+// precision within tolerance steps. Each picture pixel is looked at in the middle of the
+// screen pixels it covers.
 std::string compareWithFrame(const Screenshot& shot, const PixelFormat& format, const Background& background,
                              int tolerance)
 {
-    if (shot.width != 640 || shot.height != 480)
-        return "screen of " + std::to_string(shot.width) + "x" + std::to_string(shot.height);
+    const double scale = std::min(shot.width / 640.0, shot.height / 480.0);
+    const int areaWidth = int(std::floor(640 * scale)), areaHeight = int(std::floor(480 * scale));
+    const int left = (shot.width - areaWidth) / 2, top = (shot.height - areaHeight) / 2;
+    char text[160];
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            if (x >= left && x < left + areaWidth && y >= top && y < top + areaHeight)
+                continue;
+            int got[3];
+            shot.channels(x, y, got[0], got[1], got[2]);
+            if (got[0] != 0 || got[1] != 0 || got[2] != 0) {
+                std::snprintf(text, sizeof text, "bar at (%d, %d) not black: %d,%d,%d (picture %dx%d at %d,%d)", x, y,
+                              got[0], got[1], got[2], areaWidth, areaHeight, left, top);
+                return text;
+            }
+        }
     const Uint32 sdlFormat = sdlPixelFormat({format.bits, format.redMask, format.greenMask, format.blueMask});
     for (int y = 0; y < 480; ++y) {
         const bool band = y >= 80 && y < 400;
@@ -121,13 +141,14 @@ std::string compareWithFrame(const Screenshot& shot, const PixelFormat& format, 
             const int want[3] = {int(widened >> 16 & 0xFF) >> (8 - maskBits(shot.redMask)),
                                  int(widened >> 8 & 0xFF) >> (8 - maskBits(shot.greenMask)),
                                  int(widened & 0xFF) >> (8 - maskBits(shot.blueMask))};
+            const int sx = left + int(std::floor((x + 0.5) * scale)), sy = top + int(std::floor((y + 0.5) * scale));
             int got[3];
-            shot.channels(x, y, got[0], got[1], got[2]);
+            shot.channels(sx, sy, got[0], got[1], got[2]);
             for (int c = 0; c < 3; ++c)
                 if (std::abs(got[c] - want[c]) > tolerance) {
-                    char text[128];
-                    std::snprintf(text, sizeof text, "at (%d, %d): screen %d,%d,%d, expected %d,%d,%d", x, y, got[0],
-                                  got[1], got[2], want[0], want[1], want[2]);
+                    std::snprintf(text, sizeof text,
+                                  "picture (%d, %d) at screen (%d, %d): %d,%d,%d, expected %d,%d,%d", x, y, sx, sy,
+                                  got[0], got[1], got[2], want[0], want[1], want[2]);
                     return text;
                 }
         }
@@ -176,6 +197,26 @@ TEST(DisplayOnXvfb, ShowsTheFrameOnScreensOf24And16BitsAndEndsWithZeroOnEscape)
         const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
         ASSERT_NE(window, "") << "no window; stderr: " << program->err();
         EXPECT_EQ(waitForFrame(screen, *findPixelFormat(formatName), 0), "");
+        expectEscapeEndsIt(screen, window, *program);
+    }
+}
+
+TEST(DisplayOnXvfb, FullScreenFillsALargerScreenWithoutAWindowManagerLetterboxed)
+{
+    // No window manager takes the window to full screen here: the program itself must.
+    struct Case {
+        int depth, width, height;
+        const char* format;
+    };
+    for (const Case& c : {Case{24, 1920, 1080, "rgb32"}, Case{16, 1024, 768, "rgb565"}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.depth));
+        XvfbScreen screen(c.depth, c.width, c.height);
+        ASSERT_TRUE(screen.ready()) << screen.failure;
+        RunDirectory dir;
+        auto program = startProgram(screen, dir);
+        const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
+        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        EXPECT_EQ(waitForFrame(screen, *findPixelFormat(c.format), c.depth == 16 ? 1 : 0), "");
         expectEscapeEndsIt(screen, window, *program);
     }
 }
@@ -249,7 +290,7 @@ TEST(DisplayOnXvfb, PausesWithoutFocusWithoutSpinningAndKeepsWorkingUnmappedOrTi
         ASSERT_EQ(waitForFrame(screen, rgb32, 0), "");
         EXPECT_GE(countDrawing(screen.display(), window, 0.5), drawnInHalfASecond) << "no frames while it has the focus";
 
-        // Another window takes the keyboard: nothing drawn, a sleep in every pass, and far from
+        // Another window takes the keyboard: nothing drawn, a wait in every pass, and far from
         // a core's worth of time.
         {
             FocusThief other(screen.display());
@@ -258,7 +299,7 @@ TEST(DisplayOnXvfb, PausesWithoutFocusWithoutSpinningAndKeepsWorkingUnmappedOrTi
             const double cpuBefore = program->cpuSeconds();
             const long sleepsBefore = program->voluntarySwitches();
             EXPECT_LE(countDrawing(screen.display(), window, 1.0), noiseInASecond) << "frames drawn without the focus";
-            EXPECT_GE(program->voluntarySwitches() - sleepsBefore, sleepsInASecond) << "sleeps in one second paused";
+            EXPECT_GE(program->voluntarySwitches() - sleepsBefore, waitsInASecond) << "waits in one second paused";
             EXPECT_LT(program->cpuSeconds() - cpuBefore, coresWhilePaused) << "seconds of processor time in one second paused";
             ASSERT_TRUE(program->running());
         }
@@ -285,30 +326,48 @@ TEST(DisplayOnXvfb, PausesWithoutFocusWithoutSpinningAndKeepsWorkingUnmappedOrTi
     }
 }
 
+namespace {
+
+// The program with no usable sound device: it shows its audio error box.
+std::unique_ptr<BackgroundProcess> startWithoutSound(const XvfbScreen& screen, const RunDirectory& dir)
+{
+    return std::make_unique<BackgroundProcess>(
+        std::vector<std::string>{BRINKHOEF_PROGRAM}, dir.path,
+        std::vector<std::string>{"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=no-such-driver", "WAYLAND_DISPLAY=",
+                                 "SDL_VIDEODRIVER="});
+}
+
+// The id of the window titled "BASS Error" once it is there, or "" after seconds. SDL names
+// its boxes in UTF-8 only, which xdotool's name search does not read.
+std::string waitForBox(const XvfbScreen& screen, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        const std::string tree = runProcess({"xwininfo", "-root", "-tree"}, "", {"DISPLAY=" + screen.display()}).out;
+        const std::size_t name = tree.find("\"BASS Error\"");
+        if (name != std::string::npos) {
+            const std::size_t id = tree.rfind("0x", name);
+            return std::to_string(std::stoul(tree.substr(id, name - id), nullptr, 16));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return "";
+}
+
+}  // namespace
+
 TEST(DisplayOnXvfb, AnAudioFailureShowsItsBoxAboveTheWindowAndEndsWithZeroOnceDismissed)
 {
     XvfbScreen screen(24);
     ASSERT_TRUE(screen.ready()) << screen.failure;
     RunDirectory dir;
-    BackgroundProcess program({BRINKHOEF_PROGRAM}, dir.path,
-                              {"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=no-such-driver", "WAYLAND_DISPLAY=",
-                               "SDL_VIDEODRIVER="});
-    // SDL names its boxes in UTF-8 only, which xdotool's name search does not read.
-    std::string box;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(windowSeconds);
-    while (box.empty() && std::chrono::steady_clock::now() < deadline) {
-        const std::string tree = runProcess({"xwininfo", "-root", "-tree"}, "", {"DISPLAY=" + screen.display()}).out;
-        const std::size_t name = tree.find("\"BASS Error\"");
-        if (name != std::string::npos) {
-            const std::size_t id = tree.rfind("0x", name);
-            box = std::to_string(std::stoul(tree.substr(id, name - id), nullptr, 16));
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    ASSERT_NE(box, "") << "no message box; stderr: " << program.err();
-    const std::string window = waitForWindow(screen.display(), "brinkhoef", 1);
-    ASSERT_NE(window, "");
+    auto program = startWithoutSound(screen, dir);
+    const std::string box = waitForBox(screen, windowSeconds);
+    ASSERT_NE(box, "") << "no message box within " << windowSeconds << " s; stderr: " << program->err();
+    // The box shows only once the window is up, but a loaded machine may take its time to
+    // answer the search.
+    const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
+    ASSERT_NE(window, "") << "no window titled brinkhoef beside the box";
     // Owned by the demo's window, so a window manager keeps it above the full-screen picture.
     const ProcessResult owner = runProcess({"xprop", "-id", box, "WM_TRANSIENT_FOR"}, "", {"DISPLAY=" + screen.display()});
     const std::size_t id = owner.out.find("window id # ");
@@ -318,6 +377,27 @@ TEST(DisplayOnXvfb, AnAudioFailureShowsItsBoxAboveTheWindowAndEndsWithZeroOnceDi
     EXPECT_EQ(ownerId, std::stoul(window)) << owner.out;
 
     ASSERT_TRUE(xdotool(screen.display(), {"key", "--window", box, "Return"}));
-    ASSERT_TRUE(program.waitForExit(exitSeconds)) << "still running after the box was dismissed";
-    EXPECT_EQ(program.exitCode, 0);
+    ASSERT_TRUE(program->waitForExit(exitSeconds)) << "still running after the box was dismissed";
+    EXPECT_EQ(program->exitCode, 0);
+}
+
+TEST(DisplayOnXvfb, TerminationSignalsWhileTheAudioBoxIsUpEndItWithZeroAndTakeTheBox)
+{
+    XvfbScreen screen(24);
+    ASSERT_TRUE(screen.ready()) << screen.failure;
+    RunDirectory dir;
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        auto program = startWithoutSound(screen, dir);
+        ASSERT_NE(waitForBox(screen, windowSeconds), "") << "no message box; stderr: " << program->err();
+        kill(program->pid(), signal);
+        ASSERT_TRUE(program->waitForExit(exitSeconds)) << "still running " << exitSeconds << " s after the signal";
+        EXPECT_EQ(program->exitCode, 0) << "signal " << program->signal << "; stderr: " << program->err();
+        EXPECT_EQ(program->err(), "") << "the box counts as dismissed: no text on stderr";
+        // The server takes the box away once it has seen its client go.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(exitSeconds);
+        while (waitForBox(screen, 0) != "" && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(waitForBox(screen, 0), "") << "the box outlived the program by " << exitSeconds << " s";
+    }
 }

@@ -107,9 +107,10 @@ XvfbScreen::Pipe::Pipe()
     }
 }
 
-XvfbScreen::XvfbScreen(int depth)
+XvfbScreen::XvfbScreen(int depth, int width, int height)
     : server({"Xvfb", "-displayfd", std::to_string(announce.write), "-screen", "0",
-              "640x480x" + std::to_string(depth), "-nolisten", "tcp"},
+              std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth), "-nolisten",
+              "tcp"},
              "", {})
 {
     close(announce.write);

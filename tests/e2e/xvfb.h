@@ -43,10 +43,11 @@ private:
     bool ended = false;
 };
 
-// An Xvfb server on a free display number with one screen of 640x480 at this depth.
+// An Xvfb server on a free display number with one screen of this size and depth, and no
+// window manager.
 class XvfbScreen {
 public:
-    explicit XvfbScreen(int depth);
+    explicit XvfbScreen(int depth, int width = 640, int height = 480);
     bool ready() const { return !name.empty(); }
     const std::string& display() const { return name; }  // ":N"
     std::string failure;                                 // why it did not start

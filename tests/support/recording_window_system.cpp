@@ -73,7 +73,7 @@ WindowEvent RecordingWindowSystem::nextEvent()
     return e;
 }
 
-void RecordingWindowSystem::sleep(int milliseconds) { note("sleep " + std::to_string(milliseconds)); }
+void RecordingWindowSystem::waitForEvent(int milliseconds) { note("wait " + std::to_string(milliseconds)); }
 void RecordingWindowSystem::yield() { note("yield"); }
 
 bool RecordingWindowSystem::lockPicture(std::uint8_t*& pixels, int& rowPitch)
@@ -98,6 +98,8 @@ void RecordingWindowSystem::present()
         }
     }
 }
+
+void RecordingWindowSystem::repaint() { note("repaint"); }
 
 void RecordingWindowSystem::destroyPicture() { note("destroyPicture"); }
 void RecordingWindowSystem::destroyPresenter() { note("destroyPresenter"); }

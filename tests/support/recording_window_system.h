@@ -35,11 +35,12 @@ struct RecordingWindowSystem final : WindowSystem {
     void hideCursor() override;
     void setScreenSaver(bool enabled) override;
     WindowEvent nextEvent() override;
-    void sleep(int milliseconds) override;
+    void waitForEvent(int milliseconds) override;
     void yield() override;
     bool lockPicture(std::uint8_t*& pixels, int& rowPitch) override;
     void unlockPicture() override;
     void present() override;
+    void repaint() override;
     void destroyPicture() override;
     void destroyPresenter() override;
     void destroyWindow() override;
