@@ -1,6 +1,10 @@
 // The installed demo: the launcher finds the program and its data from anywhere (through
 // symlinks too), a record directory given relative to where the user stands ends up there,
-// and the icons are cut from a frame of the demo.
+// the icons are cut from a frame of the demo, and uninstall leaves the prefix as it found it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/png_read.h"
 #include "tests/support/subprocess.h"
@@ -20,6 +26,11 @@ namespace {
 
 const std::string binaryDir = BRINKHOEF_BINARY_DIR;
 
+bool haveData()
+{
+    return fs::exists(fs::path(binaryDir) / "data" / "music.mp3");
+}
+
 std::optional<std::string> readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -28,16 +39,92 @@ std::optional<std::string> readFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// cmake --install writes its manifest, and the install our list of the directories it made,
+// into the build tree, which every install from it shares. Tests that install hold this for
+// as long as they need those files, and put back what a real install left there.
+class SharedInstallFiles {
+public:
+    SharedInstallFiles()
+    {
+        lock = ::open((binaryDir + "/install-test.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lock >= 0)
+            ::flock(lock, LOCK_EX);
+        for (const char* name : names)
+            saved.push_back(readFile(fs::path(binaryDir) / name));
+    }
+    ~SharedInstallFiles()
+    {
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const fs::path path = fs::path(binaryDir) / names[i];
+            std::error_code ec;
+            if (saved[i])
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << *saved[i];
+            else
+                fs::remove(path, ec);
+        }
+        if (lock >= 0)
+            ::close(lock);
+    }
+    SharedInstallFiles(const SharedInstallFiles&) = delete;
+    SharedInstallFiles& operator=(const SharedInstallFiles&) = delete;
+
+private:
+    static constexpr const char* names[] = {"install_manifest.txt", "install_directories.txt"};
+    int lock = -1;
+    std::vector<std::optional<std::string>> saved;
+};
+
+ProcessResult install(const std::string& prefix)
+{
+    return runProcess({"cmake", "--install", binaryDir, "--prefix", prefix}, "", {}, 100);
+}
+
+ProcessResult uninstall()
+{
+    return runProcess({"cmake", "--build", binaryDir, "--target", "uninstall"}, "", {}, 100);
+}
+
+// Every path under root with its kind, and each file's bytes: what uninstall must restore.
+std::map<std::string, std::string> tree(const fs::path& root)
+{
+    std::map<std::string, std::string> entries;
+    if (!fs::exists(root))
+        return entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_symlink())
+            entries[name] = "symlink to " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            entries[name] = "directory";
+        else
+            entries[name] = "file: " + readFile(entry.path()).value_or("(unreadable)");
+    }
+    return entries;
+}
+
+std::string withoutOverstrikes(const std::string& manual)
+{
+    std::string text;
+    for (char c : manual)
+        if (c == '\b' && !text.empty())
+            text.pop_back();
+        else
+            text.push_back(c);
+    return text;
+}
+
 }  // namespace
 
 TEST(Install, LauncherRunsTheDemoWithItsDataFromAnUnrelatedDirectory)
 {
-    if (!fs::exists(fs::path(BRINKHOEF_BINARY_DIR) / "data" / "music.mp3"))
+    if (!haveData())
         GTEST_SKIP() << "this build has no data files to install";
     TempDir prefix, elsewhere;
-    const ProcessResult install =
-        runProcess({"cmake", "--install", BRINKHOEF_BINARY_DIR, "--prefix", prefix.path}, "", {}, 120);
-    ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+    {
+        SharedInstallFiles shared;
+        const ProcessResult installed = install(prefix.path);
+        ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+    }
     for (const char* file : {"bin/brinkhoef", "lib/brinkhoef/brinkhoef", "lib/brinkhoef/data/base.tga",
                              "lib/brinkhoef/data/font-license.txt", "share/man/man6/brinkhoef.6",
                              "share/applications/brinkhoef.desktop", "share/icons/hicolor/256x256/apps/brinkhoef.png",
@@ -65,22 +152,17 @@ TEST(Install, LauncherRunsTheDemoWithItsDataFromAnUnrelatedDirectory)
     RgbImage frame;
     ASSERT_TRUE(readPngRgb(elsewhere.path + "/out/frames/frame-000071.png", frame));
     // The background comes from the installed data: the band left of the effect window is lit.
-    bool lit = false;
-    for (int y = 80; y < 400 && !lit; ++y)
-        lit = std::any_of(&frame.rgb[y * 1920], &frame.rgb[y * 1920 + 30], [](std::uint8_t b) { return b != 0; });
-    EXPECT_TRUE(lit);
+    bool bandLit = false;
+    for (int y = 80; y < 400 && !bandLit; ++y)
+        bandLit = std::any_of(&frame.rgb[y * 1920], &frame.rgb[y * 1920 + 30], [](std::uint8_t b) { return b != 0; });
+    EXPECT_TRUE(bandLit);
     const ProcessResult joined = runProcess({launcher, "--record=joined", "--frames=1"}, elsewhere.path);
     EXPECT_EQ(joined.exitCode, 0) << joined.err;
     EXPECT_TRUE(fs::exists(elsewhere.path + "/joined/frame-000000.png"));
 
     const ProcessResult manual = runProcess({"man", "-l", "-Tutf8", prefix.path + "/share/man/man6/brinkhoef.6"});
     EXPECT_EQ(manual.exitCode, 0);
-    std::string text;  // without the overstrikes that make bold
-    for (char c : manual.out)
-        if (c == '\b' && !text.empty())
-            text.pop_back();
-        else
-            text.push_back(c);
+    const std::string text = withoutOverstrikes(manual.out);
     EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
     const ProcessResult desktop =
         runProcess({"desktop-file-validate", prefix.path + "/share/applications/brinkhoef.desktop"});
@@ -88,6 +170,56 @@ TEST(Install, LauncherRunsTheDemoWithItsDataFromAnUnrelatedDirectory)
     EXPECT_EQ(desktop.out + desktop.err, "") << "no warnings or hints either";
     const std::string entry = readFile(prefix.path + "/share/applications/brinkhoef.desktop").value_or("");
     EXPECT_NE(entry.find("\nIcon=brinkhoef\n"), std::string::npos) << entry;
+}
+
+TEST(Install, UninstallPutsThePrefixBackAsItWas)
+{
+    if (!haveData())
+        GTEST_SKIP() << "this build has no data files to install";
+    struct Case {
+        const char* name;
+        std::vector<const char*> directories;  // there before the install, some of them empty
+        std::vector<const char*> files;
+        int installs;
+    };
+    const Case cases[] = {
+        {"a prefix that does not exist yet", {}, {}, 1},
+        {"installed twice", {}, {}, 2},
+        {"beside other programs",
+         {"prefix/bin", "prefix/lib", "prefix/share/man/man6", "prefix/share/icons/hicolor/48x48/apps",
+          "prefix/share/applications"},
+         {"prefix/bin/other", "prefix/share/applications/other.desktop", "prefix/share/icons/hicolor/index.theme"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        for (const char* directory : c.directories)
+            fs::create_directories(fs::path(root.path) / directory);
+        for (const char* file : c.files)
+            std::ofstream(fs::path(root.path) / file) << file << "\n";
+        const auto before = tree(root.path);
+        const std::string prefix = root.path + "/prefix";
+        SharedInstallFiles shared;
+        for (int i = 0; i < c.installs; ++i) {
+            const ProcessResult installed = install(prefix);
+            ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+        }
+        ASSERT_TRUE(fs::exists(prefix + "/share/icons/hicolor/48x48/apps/brinkhoef.png"));
+        const ProcessResult removed = uninstall();
+        EXPECT_EQ(removed.exitCode, 0) << removed.out << removed.err;
+        EXPECT_EQ(tree(root.path), before);
+    }
+}
+
+TEST(Install, UninstallWithoutAnInstallSaysSo)
+{
+    SharedInstallFiles shared;
+    fs::remove(binaryDir + "/install_manifest.txt");
+    const ProcessResult removed = uninstall();
+    EXPECT_NE(removed.exitCode, 0);
+    EXPECT_EQ(removed.err.rfind("brinkhoef: nothing to uninstall: no " + binaryDir + "/install_manifest.txt", 0), 0u)
+        << removed.err;
 }
 
 // The icons are made by the build; the choice of frame is dist/CMakeLists.txt's.
