@@ -1,6 +1,7 @@
 // The installed demo: the launcher finds the program and its data from anywhere (through
 // symlinks too), a record directory given relative to where the user stands ends up there,
-// the icons are cut from a frame of the demo, and uninstall leaves the prefix as it found it.
+// the manual's examples run as printed, the icons are cut from a frame of the demo, and
+// uninstall leaves the prefix as it found it.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -9,11 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,35 @@ std::string withoutOverstrikes(const std::string& manual)
     return text;
 }
 
+// The shell commands of each example of a manual page, as a reader would type them.
+std::vector<std::string> manualExamples(const std::string& roff)
+{
+    std::vector<std::string> examples;
+    std::istringstream lines(roff);
+    std::string line, example;
+    bool inExamples = false, inBlock = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind(".SH", 0) == 0)
+            inExamples = line.find("EXAMPLES") != std::string::npos;
+        else if (inExamples && line == ".nf")
+            inBlock = true;
+        else if (inBlock && line == ".fi") {
+            examples.push_back(example);
+            example.clear();
+            inBlock = false;
+        } else if (inBlock && line.rfind(".", 0) != 0) {
+            std::string command;
+            for (std::size_t i = 0; i < line.size(); ++i)
+                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '-' || line[i + 1] == 'e'))
+                    command.push_back(line[++i] == '-' ? '-' : '\\');
+                else
+                    command.push_back(line[i]);
+            example += command + "\n";
+        }
+    }
+    return examples;
+}
+
 }  // namespace
 
 TEST(Install, LauncherRunsTheDemoWithItsDataFromAnUnrelatedDirectory)
@@ -164,6 +196,8 @@ TEST(Install, LauncherRunsTheDemoWithItsDataFromAnUnrelatedDirectory)
     EXPECT_EQ(manual.exitCode, 0);
     const std::string text = withoutOverstrikes(manual.out);
     EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
+    // The manual names where this install put the data.
+    EXPECT_NE(text.find(prefix.path + "/lib/brinkhoef/data/music.mp3"), std::string::npos) << text;
     const ProcessResult desktop =
         runProcess({"desktop-file-validate", prefix.path + "/share/applications/brinkhoef.desktop"});
     EXPECT_EQ(desktop.exitCode, 0) << desktop.out << desktop.err;
@@ -220,6 +254,37 @@ TEST(Install, UninstallWithoutAnInstallSaysSo)
     EXPECT_NE(removed.exitCode, 0);
     EXPECT_EQ(removed.err.rfind("brinkhoef: nothing to uninstall: no " + binaryDir + "/install_manifest.txt", 0), 0u)
         << removed.err;
+}
+
+TEST(Install, TheManualsExamplesRunAsPrintedFromTheInstalledCommand)
+{
+    if (!haveData())
+        GTEST_SKIP() << "this build has no data files to install";
+    TempDir prefix, work;
+    {
+        SharedInstallFiles shared;
+        const ProcessResult installed = install(prefix.path);
+        ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+    }
+    const auto roff = readFile(prefix.path + "/share/man/man6/brinkhoef.6");
+    ASSERT_TRUE(roff);
+    const std::vector<std::string> examples = manualExamples(*roff);
+    ASSERT_EQ(examples.size(), 2u) << *roff;
+    const char* path = std::getenv("PATH");
+    const std::vector<std::string> environment = {"PATH=" + prefix.path + "/bin:" + (path ? path : "/usr/bin:/bin"),
+                                                  "TMPDIR=" + work.path};
+    for (const std::string& example : examples) {
+        const ProcessResult r = runProcess({"sh", "-ec", example}, work.path, environment, 100);
+        EXPECT_EQ(r.exitCode, 0) << example << r.out << r.err;
+    }
+    // The video, and nothing else: the frames went to a temporary directory, since removed.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(work.path))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"demo.mp4"});
+    const ProcessResult probe = runProcess({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type",
+                                            "-of", "csv=p=0", work.path + "/demo.mp4"});
+    EXPECT_EQ(probe.out, "video\naudio\n") << probe.err;
 }
 
 // The icons are made by the build; the choice of frame is dist/CMakeLists.txt's.
