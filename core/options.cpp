@@ -19,7 +19,7 @@ const char* const usageText =
     "  --record DIR         no window, no sound: write every shown frame as\n"
     "                       DIR/frame-000000.png ... (640x480 RGB); frame k is k/F seconds\n"
     "                       after the music starts\n"
-    "  --frames N           how many frames --record writes (70 black ones come first)\n"
+    "  --frames N           how many frames --record writes; the first 71 are black\n"
     "  --fps F              frames per second of demo time for --record and --timedemo\n"
     "                       (default 60)\n"
     "  --timedemo N         run N frames headless as fast as possible and print timings\n"

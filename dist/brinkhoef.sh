@@ -3,7 +3,8 @@
 # so this changes into the directory that holds it and its data; a --record directory given
 # relative to where the user stands is made absolute first.
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
+# Through the real file, so that a symlink to this launcher (from ~/bin, say) works too.
+here=$(dirname "$(readlink -f -- "$0")")
 home="$here/@BRINKHOEF_RELATIVE_LIBDIR@"
 
 n=$#

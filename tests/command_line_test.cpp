@@ -105,7 +105,7 @@ TEST(CommandLine, HelpAndVersionGoToStdout)
     EXPECT_EQ(version.out, "brinkhoef " BRINKHOEF_VERSION "\n");
 }
 
-TEST(CommandLine, RecordWritesEveryPresentedFrameStartingWithSeventyBlackOnes)
+TEST(CommandLine, RecordWritesEveryPresentedFrameStartingWithSeventyOneBlackOnes)
 {
     TempDir dir;
     const std::string out = dir.path + "/frames/deeper";  // created as needed
@@ -120,13 +120,15 @@ TEST(CommandLine, RecordWritesEveryPresentedFrameStartingWithSeventyBlackOnes)
     EXPECT_EQ(names.front(), "frame-000000.png");
     EXPECT_EQ(names.back(), "frame-000072.png");
 
-    for (int k = 0; k <= 70; ++k) {  // 70 warm-up frames, then the first compose: all black
+    // 70 warm-up frames, then the first compose, before anything is drawn: exactly 71 black.
+    for (int k = 0; k <= 71; ++k) {
         SCOPED_TRACE(k);
         RgbImage image;
         ASSERT_TRUE(readPngRgb(out + "/" + names[k], image));
         ASSERT_EQ(image.width, 640);
         ASSERT_EQ(image.height, 480);
-        ASSERT_TRUE(std::all_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t b) { return b == 0; }));
+        const bool black = std::all_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t b) { return b == 0; });
+        ASSERT_EQ(black, k < 71);
     }
     RgbImage later;
     ASSERT_TRUE(readPngRgb(out + "/" + names[72], later));

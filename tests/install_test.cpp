@@ -1,27 +1,166 @@
-// The installed demo: the launcher finds the program and its data from anywhere, and a
-// record directory given relative to where the user stands ends up there.
+// The installed demo: the launcher finds the program and its data from anywhere (through
+// symlinks too), a record directory given relative to where the user stands ends up there,
+// the manual's examples run as printed, the icons are cut from a frame of the demo, and
+// uninstall leaves the prefix as it found it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/png_read.h"
 #include "tests/support/subprocess.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+const std::string binaryDir = BRINKHOEF_BINARY_DIR;
+
+bool haveData()
+{
+    return fs::exists(fs::path(binaryDir) / "data" / "music.mp3");
+}
+
+std::optional<std::string> readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// cmake --install writes its manifest, and the install our list of the directories it made,
+// into the build tree, which every install from it shares. Tests that install hold this for
+// as long as they need those files, and put back what a real install left there.
+class SharedInstallFiles {
+public:
+    SharedInstallFiles()
+    {
+        lock = ::open((binaryDir + "/install-test.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lock >= 0)
+            ::flock(lock, LOCK_EX);
+        for (const char* name : names)
+            saved.push_back(readFile(fs::path(binaryDir) / name));
+    }
+    ~SharedInstallFiles()
+    {
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const fs::path path = fs::path(binaryDir) / names[i];
+            std::error_code ec;
+            if (saved[i])
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << *saved[i];
+            else
+                fs::remove(path, ec);
+        }
+        if (lock >= 0)
+            ::close(lock);
+    }
+    SharedInstallFiles(const SharedInstallFiles&) = delete;
+    SharedInstallFiles& operator=(const SharedInstallFiles&) = delete;
+
+private:
+    static constexpr const char* names[] = {"install_manifest.txt", "install_directories.txt"};
+    int lock = -1;
+    std::vector<std::optional<std::string>> saved;
+};
+
+ProcessResult install(const std::string& prefix)
+{
+    return runProcess({"cmake", "--install", binaryDir, "--prefix", prefix}, "", {}, 100);
+}
+
+ProcessResult uninstall()
+{
+    return runProcess({"cmake", "--build", binaryDir, "--target", "uninstall"}, "", {}, 100);
+}
+
+// Every path under root with its kind, and each file's bytes: what uninstall must restore.
+std::map<std::string, std::string> tree(const fs::path& root)
+{
+    std::map<std::string, std::string> entries;
+    if (!fs::exists(root))
+        return entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_symlink())
+            entries[name] = "symlink to " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            entries[name] = "directory";
+        else
+            entries[name] = "file: " + readFile(entry.path()).value_or("(unreadable)");
+    }
+    return entries;
+}
+
+std::string withoutOverstrikes(const std::string& manual)
+{
+    std::string text;
+    for (char c : manual)
+        if (c == '\b' && !text.empty())
+            text.pop_back();
+        else
+            text.push_back(c);
+    return text;
+}
+
+// The shell commands of each example of a manual page, as a reader would type them.
+std::vector<std::string> manualExamples(const std::string& roff)
+{
+    std::vector<std::string> examples;
+    std::istringstream lines(roff);
+    std::string line, example;
+    bool inExamples = false, inBlock = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind(".SH", 0) == 0)
+            inExamples = line.find("EXAMPLES") != std::string::npos;
+        else if (inExamples && line == ".nf")
+            inBlock = true;
+        else if (inBlock && line == ".fi") {
+            examples.push_back(example);
+            example.clear();
+            inBlock = false;
+        } else if (inBlock && line.rfind(".", 0) != 0) {
+            std::string command;
+            for (std::size_t i = 0; i < line.size(); ++i)
+                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '-' || line[i + 1] == 'e'))
+                    command.push_back(line[++i] == '-' ? '-' : '\\');
+                else
+                    command.push_back(line[i]);
+            example += command + "\n";
+        }
+    }
+    return examples;
+}
+
+}  // namespace
+
 TEST(Install, LauncherRunsTheDemoWithItsDataFromAnUnrelatedDirectory)
 {
-    if (!fs::exists(fs::path(BRINKHOEF_BINARY_DIR) / "data" / "music.mp3"))
+    if (!haveData())
         GTEST_SKIP() << "this build has no data files to install";
     TempDir prefix, elsewhere;
-    const ProcessResult install =
-        runProcess({"cmake", "--install", BRINKHOEF_BINARY_DIR, "--prefix", prefix.path}, "", {}, 120);
-    ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+    {
+        SharedInstallFiles shared;
+        const ProcessResult installed = install(prefix.path);
+        ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+    }
     for (const char* file : {"bin/brinkhoef", "lib/brinkhoef/brinkhoef", "lib/brinkhoef/data/base.tga",
                              "lib/brinkhoef/data/font-license.txt", "share/man/man6/brinkhoef.6",
-                             "share/applications/brinkhoef.desktop"})
+                             "share/applications/brinkhoef.desktop", "share/icons/hicolor/256x256/apps/brinkhoef.png",
+                             "share/icons/hicolor/48x48/apps/brinkhoef.png"})
         EXPECT_TRUE(fs::exists(fs::path(prefix.path) / file)) << file;
 
     const std::string launcher = prefix.path + "/bin/brinkhoef";
@@ -29,29 +168,171 @@ TEST(Install, LauncherRunsTheDemoWithItsDataFromAnUnrelatedDirectory)
     EXPECT_EQ(version.exitCode, 0) << version.err;
     EXPECT_EQ(version.out.rfind("brinkhoef ", 0), 0u);
 
+    // Started through links, as from ~/bin: absolute, relative, and a link to a link.
+    fs::create_directory(elsewhere.path + "/links");
+    fs::create_symlink(launcher, elsewhere.path + "/links/absolute");
+    fs::create_symlink(fs::relative(launcher, elsewhere.path + "/links"), elsewhere.path + "/links/relative");
+    fs::create_symlink("relative", elsewhere.path + "/links/chained");
+    for (const char* link : {"absolute", "relative", "chained"}) {
+        const ProcessResult linked = runProcess({"links/" + std::string(link), "--version"}, elsewhere.path);
+        EXPECT_EQ(linked.exitCode, 0) << link << ": " << linked.err;
+        EXPECT_EQ(linked.out, version.out) << link;
+    }
+
     const ProcessResult record = runProcess({launcher, "--record", "out/frames", "--frames", "72"}, elsewhere.path);
     ASSERT_EQ(record.exitCode, 0) << record.err;
     RgbImage frame;
     ASSERT_TRUE(readPngRgb(elsewhere.path + "/out/frames/frame-000071.png", frame));
     // The background comes from the installed data: the band left of the effect window is lit.
-    bool lit = false;
-    for (int y = 80; y < 400 && !lit; ++y)
-        lit = std::any_of(&frame.rgb[y * 1920], &frame.rgb[y * 1920 + 30], [](std::uint8_t b) { return b != 0; });
-    EXPECT_TRUE(lit);
+    bool bandLit = false;
+    for (int y = 80; y < 400 && !bandLit; ++y)
+        bandLit = std::any_of(&frame.rgb[y * 1920], &frame.rgb[y * 1920 + 30], [](std::uint8_t b) { return b != 0; });
+    EXPECT_TRUE(bandLit);
     const ProcessResult joined = runProcess({launcher, "--record=joined", "--frames=1"}, elsewhere.path);
     EXPECT_EQ(joined.exitCode, 0) << joined.err;
     EXPECT_TRUE(fs::exists(elsewhere.path + "/joined/frame-000000.png"));
 
     const ProcessResult manual = runProcess({"man", "-l", "-Tutf8", prefix.path + "/share/man/man6/brinkhoef.6"});
     EXPECT_EQ(manual.exitCode, 0);
-    std::string text;  // without the overstrikes that make bold
-    for (char c : manual.out)
-        if (c == '\b' && !text.empty())
-            text.pop_back();
-        else
-            text.push_back(c);
+    const std::string text = withoutOverstrikes(manual.out);
     EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
+    // The manual names where this install put the data.
+    EXPECT_NE(text.find(prefix.path + "/lib/brinkhoef/data/music.mp3"), std::string::npos) << text;
     const ProcessResult desktop =
         runProcess({"desktop-file-validate", prefix.path + "/share/applications/brinkhoef.desktop"});
     EXPECT_EQ(desktop.exitCode, 0) << desktop.out << desktop.err;
+    EXPECT_EQ(desktop.out + desktop.err, "") << "no warnings or hints either";
+    const std::string entry = readFile(prefix.path + "/share/applications/brinkhoef.desktop").value_or("");
+    EXPECT_NE(entry.find("\nIcon=brinkhoef\n"), std::string::npos) << entry;
+}
+
+TEST(Install, UninstallPutsThePrefixBackAsItWas)
+{
+    if (!haveData())
+        GTEST_SKIP() << "this build has no data files to install";
+    struct Case {
+        const char* name;
+        std::vector<const char*> directories;  // there before the install, some of them empty
+        std::vector<const char*> files;
+        int installs;
+    };
+    const Case cases[] = {
+        {"a prefix that does not exist yet", {}, {}, 1},
+        {"installed twice", {}, {}, 2},
+        {"beside other programs",
+         {"prefix/bin", "prefix/lib", "prefix/share/man/man6", "prefix/share/icons/hicolor/48x48/apps",
+          "prefix/share/applications"},
+         {"prefix/bin/other", "prefix/share/applications/other.desktop", "prefix/share/icons/hicolor/index.theme"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        for (const char* directory : c.directories)
+            fs::create_directories(fs::path(root.path) / directory);
+        for (const char* file : c.files)
+            std::ofstream(fs::path(root.path) / file) << file << "\n";
+        const auto before = tree(root.path);
+        const std::string prefix = root.path + "/prefix";
+        SharedInstallFiles shared;
+        for (int i = 0; i < c.installs; ++i) {
+            const ProcessResult installed = install(prefix);
+            ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+        }
+        ASSERT_TRUE(fs::exists(prefix + "/share/icons/hicolor/48x48/apps/brinkhoef.png"));
+        const ProcessResult removed = uninstall();
+        EXPECT_EQ(removed.exitCode, 0) << removed.out << removed.err;
+        EXPECT_EQ(tree(root.path), before);
+    }
+}
+
+TEST(Install, UninstallWithoutAnInstallSaysSo)
+{
+    SharedInstallFiles shared;
+    fs::remove(binaryDir + "/install_manifest.txt");
+    const ProcessResult removed = uninstall();
+    EXPECT_NE(removed.exitCode, 0);
+    EXPECT_EQ(removed.err.rfind("brinkhoef: nothing to uninstall: no " + binaryDir + "/install_manifest.txt", 0), 0u)
+        << removed.err;
+}
+
+TEST(Install, TheManualsExamplesRunAsPrintedFromTheInstalledCommand)
+{
+    if (!haveData())
+        GTEST_SKIP() << "this build has no data files to install";
+    TempDir prefix, work;
+    {
+        SharedInstallFiles shared;
+        const ProcessResult installed = install(prefix.path);
+        ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+    }
+    const auto roff = readFile(prefix.path + "/share/man/man6/brinkhoef.6");
+    ASSERT_TRUE(roff);
+    const std::vector<std::string> examples = manualExamples(*roff);
+    ASSERT_EQ(examples.size(), 2u) << *roff;
+    const char* path = std::getenv("PATH");
+    const std::vector<std::string> environment = {"PATH=" + prefix.path + "/bin:" + (path ? path : "/usr/bin:/bin"),
+                                                  "TMPDIR=" + work.path};
+    for (const std::string& example : examples) {
+        const ProcessResult r = runProcess({"sh", "-ec", example}, work.path, environment, 100);
+        EXPECT_EQ(r.exitCode, 0) << example << r.out << r.err;
+    }
+    // The video, and nothing else: the frames went to a temporary directory, since removed.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(work.path))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"demo.mp4"});
+    const ProcessResult probe = runProcess({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type",
+                                            "-of", "csv=p=0", work.path + "/demo.mp4"});
+    EXPECT_EQ(probe.out, "video\naudio\n") << probe.err;
+}
+
+// The icons are made by the build; the choice of frame is dist/CMakeLists.txt's.
+TEST(Install, IconsAreTheEffectWindowOfAFrameOfTheDemoAndComeOutTheSameEachTime)
+{
+    if (!BRINKHOEF_DATA_BUILT)
+        GTEST_SKIP() << "this build makes no data files and so no icons";
+    TempDir dir;
+    const ProcessResult record =
+        runProcess({BRINKHOEF_PROGRAM, "--record", dir.path, "--frames", "73", "--fps", "10"}, binaryDir);
+    ASSERT_EQ(record.exitCode, 0) << record.err;
+    const std::string frame = dir.path + "/frame-000072.png";
+    RgbImage shown, large, small;
+    ASSERT_TRUE(readPngRgb(frame, shown));
+    ASSERT_TRUE(readPngRgb(binaryDir + "/dist/icon-256.png", large));
+    ASSERT_TRUE(readPngRgb(binaryDir + "/dist/icon-48.png", small));
+    ASSERT_EQ(large.width, 256);
+    ASSERT_EQ(large.height, 256);
+    ASSERT_EQ(small.width, 48);
+    ASSERT_EQ(small.height, 48);
+
+    // The large one is the effect window (at column 10, row 112) as shown.
+    for (int y = 0; y < 256; ++y)
+        ASSERT_TRUE(std::equal(&large.rgb[y * 768], &large.rgb[y * 768 + 768], &shown.rgb[(112 + y) * 1920 + 30]))
+            << "row " << y;
+    EXPECT_FALSE(std::all_of(large.rgb.begin(), large.rgb.end(), [&](std::uint8_t b) { return b == large.rgb[0]; }))
+        << "a blank icon";
+
+    // The small one averages the area of the large one each of its pixels covers.
+    const double step = 256.0 / 48.0;
+    double worst = 0;
+    for (int oy = 0; oy < 48; ++oy)
+        for (int ox = 0; ox < 48; ++ox)
+            for (int c = 0; c < 3; ++c) {
+                double sum = 0;
+                for (int y = int(oy * step); y < 256 && y < (oy + 1) * step; ++y)
+                    for (int x = int(ox * step); x < 256 && x < (ox + 1) * step; ++x) {
+                        const double wy = std::min(y + 1.0, (oy + 1) * step) - std::max(double(y), oy * step);
+                        const double wx = std::min(x + 1.0, (ox + 1) * step) - std::max(double(x), ox * step);
+                        sum += wx * wy * large.rgb[(y * 256 + x) * 3 + c];
+                    }
+                worst = std::max(worst, std::abs(sum / (step * step) - small.rgb[(oy * 48 + ox) * 3 + c]));
+            }
+    EXPECT_LE(worst, 0.5 + 1e-6);
+
+    const ProcessResult again = runProcess({std::string(BRINKHOEF_TOOLS_DIR) + "/make_icon", frame,
+                                            dir.path + "/256.png", "256", dir.path + "/48.png", "48"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(readFile(dir.path + "/256.png"), readFile(binaryDir + "/dist/icon-256.png"));
+    EXPECT_EQ(readFile(dir.path + "/48.png"), readFile(binaryDir + "/dist/icon-48.png"));
 }
