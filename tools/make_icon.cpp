@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/demo.h"
-#include "platform/png_writer.h"
+#include "display/png_writer.h"
 
 namespace {
 
@@ -101,8 +101,9 @@ int main(int argc, char** argv)
             return 2;
         }
         const std::vector<std::uint8_t> icon = shrink(window, stride, effectWindowSize, int(size));
-        if (!writePngRgb(argv[a], icon.data(), int(size), int(size))) {
-            std::fprintf(stderr, "make_icon: cannot write %s\n", argv[a]);
+        std::string reason;
+        if (!writePngRgb(argv[a], icon.data(), int(size), int(size), &reason)) {
+            std::fprintf(stderr, "make_icon: cannot write %s: %s\n", argv[a], reason.c_str());
             return 1;
         }
     }
