@@ -5,6 +5,7 @@
 
 #include "base/termination.h"
 #include "core/options.h"
+#include "core/output.h"
 #include "core/timedemo.h"
 #include "core/winmain.h"
 #include "display/display.h"
@@ -24,12 +25,12 @@ int main(int argc, char** argv)
     switch (options.mode) {
     case Options::Mode::help:
         std::fputs(usageText, stdout);
-        return 0;
+        return finishOutput() ? 0 : 2;
     case Options::Mode::version:
         std::printf("brinkhoef %s\n", BRINKHOEF_VERSION);
-        return 0;
+        return finishOutput() ? 0 : 2;
     case Options::Mode::record: {
-        if (!prepareRecordDirectory(options.recordDirectory, error)) {
+        if (!prepareRecordDirectory(options.recordDirectory, options.overwrite, error)) {
             std::fprintf(stderr, "brinkhoef: %s\n", error.c_str());
             return 2;
         }

@@ -7,7 +7,7 @@
 
 const char* const usageText =
     "usage: brinkhoef [--window] [--pixel-format NAME]\n"
-    "       brinkhoef --record DIR --frames N [--fps F]\n"
+    "       brinkhoef --record DIR --frames N [--fps F] [--overwrite]\n"
     "       brinkhoef --timedemo N [--fps F] [--pixel-format NAME]\n"
     "\n"
     "Plays the demo full screen until Escape or the window is closed. Run it from the\n"
@@ -20,13 +20,16 @@ const char* const usageText =
     "                       DIR/frame-000000.png ... (640x480 RGB); frame k is k/F seconds\n"
     "                       after the music starts\n"
     "  --frames N           how many frames --record writes; the first 71 are black\n"
+    "  --overwrite          let --record replace the frame-*.png files DIR holds (without\n"
+    "                       it, such a DIR is refused)\n"
     "  --fps F              frames per second of demo time for --record and --timedemo\n"
     "                       (default 60)\n"
     "  --timedemo N         run N frames headless as fast as possible and print timings\n"
     "  --help, --version\n"
     "\n"
-    "Exit codes: 0 after Escape or close (or when the audio cannot start), 1 when no\n"
-    "display can be opened, 2 for a bad command line or an unwritable record directory.\n";
+    "Exit codes: 0 after Escape, close, SIGINT or SIGTERM (or when the audio cannot\n"
+    "start), 1 when no display can be opened, 2 for a bad command line or an output that\n"
+    "cannot be written (the record directory, a frame, standard output).\n";
 
 static bool parseWhole(const char* text, long low, long high, long& value)
 {
@@ -108,6 +111,10 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             options.fps = int(fps);
             fpsGiven = true;
+        } else if (name == "--overwrite") {
+            if (!flag())
+                return false;
+            options.overwrite = true;
         } else if (name == "--window") {
             if (!flag())
                 return false;
@@ -136,6 +143,10 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     if (framesGiven && !record) {
         error = "--frames only applies to --record";
+        return false;
+    }
+    if (options.overwrite && !record) {
+        error = "--overwrite only applies to --record";
         return false;
     }
     if (fpsGiven && !record && !timedemo) {

@@ -7,6 +7,7 @@ struct Options {
     enum class Mode { demo, record, timedemo, help, version };
     Mode mode = Mode::demo;
     std::string recordDirectory;
+    bool overwrite = false;    // --record: remove the frames a directory already holds
     long frames = 0;           // --record: frames to write; --timedemo: frame-loop passes
     int fps = 60;
     bool window = false;       // a resizable window instead of full screen

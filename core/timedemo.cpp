@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/output.h"
 #include "core/winmain.h"
 #include "display/display.h"
 
@@ -37,6 +38,5 @@ int runTimedemo(long passes, const char* formatName)
     std::printf("  update   %8.4f ms/frame\n", perFrame(updateTime));
     std::printf("  compose  %8.4f ms/frame\n", perFrame(composeTime));
     std::printf("  present  %8.4f ms/frame (conversion to %s)\n", perFrame(presentTime), formatName);
-    std::fflush(stdout);
-    displayClose();
+    displayClose(finishOutput() ? 0 : 2);
 }

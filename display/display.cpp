@@ -193,7 +193,7 @@ bool displayPresent(const Pixel* pixels)
     return true;
 }
 
-void displayClose()
+void displayClose(int exitCode)
 {
     WindowSystem& ws = windowSystem();
     if (display.pictureUp)
@@ -210,5 +210,5 @@ void displayClose()
     }
     display.pictureUp = display.presenterUp = display.windowUp = display.videoUp = false;
     display.closeHandlers.runAll();
-    std::exit(0);
+    std::exit(exitCode);
 }

@@ -33,5 +33,6 @@ bool displayPresent(const Pixel* pixels);
 // The open window as an SDL_Window, for a message box to stay above it; null when closed.
 void* displayWindow();
 // Tears the display down, runs the close handlers in registration order and ends the process
-// with exit code 0. Never returns.
-[[noreturn]] void displayClose();
+// with exit code 0, or another code where a mode of ours failed (an output that cannot be
+// written). Never returns.
+[[noreturn]] void displayClose(int exitCode = 0);

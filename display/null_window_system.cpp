@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "display/display.h"
 #include "display/png_writer.h"
 
 // The picture format a PNG row wants: bytes R, G, B.
@@ -82,7 +83,7 @@ void NullWindowSystem::present()
         std::string reason;
         if (!writePngRgb(path, picture_.data(), width_, height_, &reason)) {
             std::fprintf(stderr, "brinkhoef: cannot write %s: %s\n", path.c_str(), reason.c_str());
-            std::exit(2);
+            displayClose(2);
         }
     }
     ++presented_;
@@ -93,14 +94,38 @@ void NullWindowSystem::destroyPicture()
     picture_.clear();
 }
 
-bool prepareRecordDirectory(const std::string& directory, std::string& error)
+static bool isFrameName(const std::string& name)
 {
+    return name.size() > 10 && name.compare(0, 6, "frame-") == 0 && name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
+bool prepareRecordDirectory(const std::string& directory, bool overwrite, std::string& error)
+{
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::create_directories(directory, ec);
-    if (ec || !std::filesystem::is_directory(directory)) {
+    fs::create_directories(directory, ec);
+    if (ec || !fs::is_directory(directory)) {
         error = "cannot create record directory '" + directory + "'" + (ec ? ": " + ec.message() : "");
         return false;
     }
+    std::vector<fs::path> frames;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
+        if (isFrameName(it->path().filename().string()))
+            frames.push_back(it->path());
+    if (ec) {
+        error = "cannot read record directory '" + directory + "': " + ec.message();
+        return false;
+    }
+    if (!frames.empty() && !overwrite) {
+        error = "record directory '" + directory + "' already holds " + std::to_string(frames.size()) +
+                " frame-*.png files; give --overwrite to replace them";
+        return false;
+    }
+    for (const fs::path& frame : frames)
+        if (unlink(frame.c_str()) != 0) {  // a link goes, not what it points to
+            error = "cannot remove " + frame.string() + ": " + std::strerror(errno);
+            return false;
+        }
     // A fresh file of a unique name, removed at once: the probe never opens anything that is
     // already there.
     std::string probe = directory + "/.brinkhoef-write-test-XXXXXX";

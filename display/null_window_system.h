@@ -32,7 +32,7 @@ public:
     bool lockPicture(std::uint8_t*& pixels, int& pitch) override;
     void unlockPicture() override {}
     // When recording, writes the picture; a frame that cannot be written ends the program
-    // with exit code 2 and one line naming the file and the cause.
+    // (through the display's close) with exit code 2 and one line naming the file and the cause.
     void present() override;
     void repaint() override {}
     void destroyPicture() override;
@@ -51,6 +51,8 @@ private:
     std::vector<std::uint8_t> picture_;
 };
 
-// Creates the record directory if needed and checks that files can be created there.
-// False with a one-line reason otherwise.
-bool prepareRecordDirectory(const std::string& directory, std::string& error);
+// Creates the record directory if needed and checks that files can be created there. A
+// directory that already holds frames (frame-*.png) is refused, so that a shorter recording
+// cannot leave the end of an older one behind; with overwrite they are removed first, and
+// nothing else. False with a one-line reason otherwise.
+bool prepareRecordDirectory(const std::string& directory, bool overwrite, std::string& error);

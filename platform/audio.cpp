@@ -1,6 +1,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/regular_file.h"
 #include "platform/system_platform.h"
 
 // Music on SDL2_mixer, one stream at a time.
@@ -24,11 +32,44 @@ bool SystemPlatform::audioInit()
     return true;
 }
 
+static const char* kindOf(Mix_MusicType type)
+{
+    switch (type) {
+    case MUS_WAV: return "WAV";
+    case MUS_MOD: return "MOD";
+    case MUS_MID: return "MIDI";
+    case MUS_OGG: return "Ogg Vorbis";
+    case MUS_FLAC: return "FLAC";
+    case MUS_OPUS: return "Opus";
+    default: return "other";
+    }
+}
+
+// The stream is an MP3 or nothing: a file of another kind under the music's name would play
+// as something nobody meant, or as silence.
 std::uint32_t SystemPlatform::audioOpenStream(const char* path)
 {
     if (!deviceOpen)
         return 0;
-    music = Mix_LoadMUS(path);
+    std::string reason;
+    const int fd = openRegularFile(path, reason);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (fd >= 0 && !file) {
+        reason = std::strerror(errno);
+        close(fd);
+    }
+    if (file) {
+        music = Mix_LoadMUS_RW(SDL_RWFromFP(file, SDL_TRUE), 1);
+        if (!music) {
+            reason = Mix_GetError();
+        } else if (Mix_GetMusicType(music) != MUS_MP3) {
+            reason = std::string("not an MP3 stream but ") + kindOf(Mix_GetMusicType(music)) + " audio";
+            Mix_FreeMusic(music);
+            music = nullptr;
+        }
+    }
+    if (!music)
+        std::fprintf(stderr, "brinkhoef: cannot play %s: %s\n", path, reason.c_str());
     return music ? musicHandle : 0;
 }
 

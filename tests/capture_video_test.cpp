@@ -34,3 +34,24 @@ TEST(CaptureVideo, MakesAVideoWithTheMusicAtTheAskedRateAndLength)
     const ProcessResult bad = runProcess({std::string(BRINKHOEF_SOURCE_DIR) + "/tools/capture-video", out, "--fps", "x"});
     EXPECT_EQ(bad.exitCode, 2);
 }
+
+TEST(CaptureVideo, RefusesAnOutputItCannotWriteBeforeRecordingAnything)
+{
+    TempDir dir;
+    const std::string tool = std::string(BRINKHOEF_SOURCE_DIR) + "/tools/capture-video";
+    const std::string environment = std::string("BRINKHOEF_BUILD=") + BRINKHOEF_BINARY_DIR;
+    struct Case {
+        std::string out, message;
+    };
+    const Case cases[] = {
+        {dir.path + "/no/such/dir/demo.mp4", "capture-video: cannot write into " + dir.path + "/no/such/dir\n"},
+        {dir.path, "capture-video: " + dir.path + " is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        // Seconds enough that a recording would show: the refusal must come first.
+        const ProcessResult r = runProcess({tool, c.out, "--seconds", "600"}, dir.path, {environment}, 60);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, c.message);
+    }
+}

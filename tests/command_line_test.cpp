@@ -1,8 +1,14 @@
 // The program's command line, run as a user would: options, the record and timedemo modes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -54,6 +60,10 @@ TEST(Options, ParsesEveryModeAndRejectsWhatMakesNoSense)
         {{"--record", "out", "--frames", "3", "--pixel-format", "rgb565"}, false, M::demo},
         {{"--timedemo", "10", "--window"}, false, M::demo},
         {{"--window=yes"}, false, M::demo},
+        {{"--record", "out", "--frames", "3", "--overwrite"}, true, M::record},
+        {{"--overwrite"}, false, M::demo},
+        {{"--timedemo", "10", "--overwrite"}, false, M::demo},
+        {{"--record", "out", "--frames", "3", "--overwrite=yes"}, false, M::demo},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"brinkhoef"};
@@ -143,4 +153,139 @@ TEST(CommandLine, TimedemoPrintsItsFiguresAndEndsCleanly)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* word : {"frames/s", "update", "compose", "present", "rgb565"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word << " in " << r.out;
+}
+
+namespace {
+
+std::vector<std::string> namesIn(const std::string& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
+
+std::string contentsOf(const std::string& path)
+{
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            text += char(c);
+        std::fclose(f);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(CommandLine, RecordingIntoADirectoryWithFramesNeedsOverwriteWhichRemovesOnlyThem)
+{
+    TempDir dir;
+    ASSERT_EQ(runProgram({"--record", dir.path, "--frames", "100", "--fps", "30"}).exitCode, 0);
+    writeFile(dir.path + "/notes.txt", "mine");
+    writeFile(dir.path + "/frame-old.jpg", "mine too");
+
+    const ProcessResult refused = runProgram({"--record", dir.path, "--frames", "80", "--fps", "30"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, "brinkhoef: record directory '" + dir.path +
+                               "' already holds 100 frame-*.png files; give --overwrite to replace them\n");
+    EXPECT_EQ(namesIn(dir.path).size(), 102u) << "a refusal touches nothing";
+
+    const ProcessResult replaced = runProgram({"--record", dir.path, "--frames", "80", "--fps", "30", "--overwrite"});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+    const std::vector<std::string> names = namesIn(dir.path);
+    ASSERT_EQ(names.size(), 82u) << "frames 80 to 99 of the old recording must be gone";
+    EXPECT_EQ(names[79], "frame-000079.png");
+    EXPECT_EQ(contentsOf(dir.path + "/notes.txt"), "mine");
+    EXPECT_EQ(contentsOf(dir.path + "/frame-old.jpg"), "mine too");
+}
+
+TEST(CommandLine, RecordingNeverWritesThroughALinkPlantedInItsDirectory)
+{
+    TempDir dir, elsewhere;
+    const std::string out = dir.path + "/frames";
+    fs::create_directory(out);
+    // Where the write probe and the partial frames of earlier versions went, and a frame.
+    const std::string planted[] = {".brinkhoef-write-test", "frame-000003.png.part", "frame-000002.png"};
+    for (const std::string& name : planted) {
+        writeFile(elsewhere.path + "/" + name, "victim");
+        fs::create_symlink(elsewhere.path + "/" + name, out + "/" + name);
+    }
+    const ProcessResult r = runProgram({"--record", out, "--frames", "5", "--fps", "30", "--overwrite"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string& name : planted)
+        EXPECT_EQ(contentsOf(elsewhere.path + "/" + name), "victim") << name;
+    EXPECT_FALSE(fs::is_symlink(out + "/frame-000002.png"));
+    RgbImage image;
+    EXPECT_TRUE(readPngRgb(out + "/frame-000002.png", image));
+}
+
+TEST(CommandLine, AnOutputThatCannotBeWrittenIsAFailureThatSaysWhy)
+{
+    // Standard output on a full disk.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"--timedemo", "10"}}) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> command{"sh", "-c", "exec \"$0\" \"$@\" > /dev/full", BRINKHOEF_PROGRAM};
+        command.insert(command.end(), args.begin(), args.end());
+        const ProcessResult r = runProcess(command, BRINKHOEF_BINARY_DIR, {}, 120);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "brinkhoef: cannot write to standard output: No space left on device\n");
+    }
+
+    // A frame too large for what the disk (here a file size limit) takes: the black ones fit,
+    // the first picture does not. Only our line, none of the PNG library's.
+    TempDir dir;
+    const ProcessResult r = runProcess({"sh", "-c", "trap '' XFSZ; ulimit -f 40; exec \"$0\" \"$@\"",
+                                        BRINKHOEF_PROGRAM, "--record", dir.path, "--frames", "75", "--fps", "30"},
+                                       BRINKHOEF_BINARY_DIR, {}, 120);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "brinkhoef: cannot write " + dir.path + "/frame-000071.png: File too large\n");
+    const std::vector<std::string> names = namesIn(dir.path);
+    ASSERT_EQ(names.size(), 71u) << "no partial frame may remain";
+}
+
+TEST(CommandLine, TerminationSignalsEndARecordingWithZeroAndWholeFrames)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        TempDir dir, capture;
+        const pid_t pid = startProcess({BRINKHOEF_PROGRAM, "--record", dir.path, "--frames", "100000"},
+                                       BRINKHOEF_BINARY_DIR, {}, capture.path + "/out", capture.path + "/err");
+        ASSERT_GT(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(dir.path + "/frame-000090.png") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool started = fs::exists(dir.path + "/frame-000090.png");
+        kill(pid, signal);
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(started) << "frame 90 never appeared; stderr: " << contentsOf(capture.path + "/err");
+        ASSERT_EQ(ended, pid) << "still running 30 s after the signal";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << contentsOf(capture.path + "/err");
+        const std::vector<std::string> names = namesIn(dir.path);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "frame-%06zu.png", k);
+            ASSERT_EQ(names[k], expected) << "only whole frames, numbered without a gap";
+        }
+        RgbImage last;
+        EXPECT_TRUE(readPngRgb(dir.path + "/" + names.back(), last));
+    }
 }

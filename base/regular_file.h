@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+
+// Opens path for reading only if it is a regular file. The open itself never blocks (a named
+// pipe or a device in place of a data file would otherwise hang the program before any check),
+// and the descriptor is in blocking mode again once the check has passed. Returns the
+// descriptor, or -1 with a few words in reason ("not found", "not a regular file", ...).
+int openRegularFile(const char* path, std::string& reason);
