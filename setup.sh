@@ -15,6 +15,7 @@ packages=(
   # display tests without a screen
   xvfb xauth xdotool x11-apps x11-utils libx11-dev libxdamage-dev
   xfonts-base  # the X server's core fonts, without which SDL's message box cannot show
+  sway grim wtype  # a headless Wayland compositor, its screenshots and a virtual keyboard
   # data generation
   libmp3lame-dev fonts-kaushanscript python3 python3-fonttools
   libmpg123-dev  # the tests decode the tune with it

@@ -4,26 +4,17 @@
 // here, so the program gets SDL's silent audio driver; every wait has a deadline.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
-#include "assets/tga.h"
 #include "display/converters.h"
-#include "display/converters_reference.h"
-#include "display/sdl_formats.h"
+#include "tests/e2e/demo_frame.h"
 #include "tests/e2e/xvfb.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,28 +31,6 @@ constexpr int noiseInASecond = 10;      // at most, while it has not
 constexpr long waitsInASecond = 10;       // at least
 constexpr double coresWhilePaused = 0.2;  // at most
 
-// A working directory whose data/ holds the build's data files. Until the build makes its own
-// music, a second of silent MP3 frames stands in for it: without a music file the program would
-// show its error box and wait for a click.
-struct RunDirectory : TempDir {
-    RunDirectory()
-    {
-        const fs::path data = fs::path(path) / "data";
-        fs::create_directory(data);
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(fs::path(BRINKHOEF_BINARY_DIR) / "data", ec))
-            if (entry.is_regular_file())
-                fs::create_symlink(entry.path(), data / entry.path().filename());
-        if (!fs::exists(data / "music.mp3")) {
-            std::ofstream music(data / "music.mp3", std::ios::binary);
-            const char frameHeader[4] = {char(0xFF), char(0xFB), char(0x90), 0};  // MPEG-1 layer III, 128 kbit/s, 44.1 kHz
-            const std::string silence(413, '\0');
-            for (int i = 0; i < 40; ++i)
-                music.write(frameHeader, 4).write(silence.data(), std::streamsize(silence.size()));
-        }
-    }
-};
-
 std::unique_ptr<BackgroundProcess> startProgram(const XvfbScreen& screen, const RunDirectory& dir,
                                                 const std::vector<std::string>& args = {})
 {
@@ -71,89 +40,6 @@ std::unique_ptr<BackgroundProcess> startProgram(const XvfbScreen& screen, const 
         all, dir.path,
         std::vector<std::string>{"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY=",
                                  "SDL_VIDEODRIVER="});
-}
-
-// The background the program shows in the band, or null while it has none to show (then the
-// band stays black).
-struct Background {
-    Pixel* pixels = nullptr;
-    Background()
-    {
-        int w = 0, h = 0;
-        pixels = loadTga((std::string(BRINKHOEF_BINARY_DIR) + "/data/base.tga").c_str(), &w, &h);
-        if (pixels && (w != 640 || h != 320)) {
-            delete[] pixels;
-            pixels = nullptr;
-        }
-    }
-    ~Background() { delete[] pixels; }
-    Pixel at(int x, int y) const { return pixels && y >= 80 && y < 400 ? pixels[(y - 80) * 640 + x] & 0xFFFFFF : 0; }
-};
-
-PixelConverter plainConverter(const PixelFormat& f)
-{
-    const PixelConverter plain[8] = {reference::convertRgb32,  reference::convertBgr32,  reference::convertRgb24,
-                                     reference::convertBgr24,  reference::convertRgb565, reference::convertBgr565,
-                                     reference::convertRgb555, reference::convertBgr555};
-    return plain[&f - pixelFormats];
-}
-
-int maskBits(std::uint32_t mask) { return __builtin_popcount(mask); }
-
-// "" when the screen shows the 640x480 picture scaled into its centre with the aspect ratio
-// kept (black bars beside or above it), and every pixel where only black or the background
-// can be (the rows outside the band; columns 0-9 and 266-319 of the band, beside the effect
-// window and left of the text) shows what the picture format makes of it, at the screen's
-// precision within tolerance steps. Each picture pixel is looked at in the middle of the
-// screen pixels it covers.
-std::string compareWithFrame(const Screenshot& shot, const PixelFormat& format, const Background& background,
-                             int tolerance)
-{
-    const double scale = std::min(shot.width / 640.0, shot.height / 480.0);
-    const int areaWidth = int(std::floor(640 * scale)), areaHeight = int(std::floor(480 * scale));
-    const int left = (shot.width - areaWidth) / 2, top = (shot.height - areaHeight) / 2;
-    char text[160];
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x) {
-            if (x >= left && x < left + areaWidth && y >= top && y < top + areaHeight)
-                continue;
-            int got[3];
-            shot.channels(x, y, got[0], got[1], got[2]);
-            if (got[0] != 0 || got[1] != 0 || got[2] != 0) {
-                std::snprintf(text, sizeof text, "bar at (%d, %d) not black: %d,%d,%d (picture %dx%d at %d,%d)", x, y,
-                              got[0], got[1], got[2], areaWidth, areaHeight, left, top);
-                return text;
-            }
-        }
-    const Uint32 sdlFormat = sdlPixelFormat({format.bits, format.redMask, format.greenMask, format.blueMask});
-    for (int y = 0; y < 480; ++y) {
-        const bool band = y >= 80 && y < 400;
-        for (int x = 0; x < 640; ++x) {
-            if (band && !(x < 10 || (x >= 266 && x < 320)))
-                continue;
-            // Our plain converter makes the bytes; SDL widens them back to 8 bits a channel as
-            // its renderer does for a picture it cannot show directly.
-            const Pixel p = background.at(x, y);
-            std::uint8_t stored[4] = {};
-            plainConverter(format)(&p, stored, 1);
-            Pixel widened = 0;
-            SDL_ConvertPixels(1, 1, sdlFormat, stored, 4, SDL_PIXELFORMAT_RGB888, &widened, 4);
-            const int want[3] = {int(widened >> 16 & 0xFF) >> (8 - maskBits(shot.redMask)),
-                                 int(widened >> 8 & 0xFF) >> (8 - maskBits(shot.greenMask)),
-                                 int(widened & 0xFF) >> (8 - maskBits(shot.blueMask))};
-            const int sx = left + int(std::floor((x + 0.5) * scale)), sy = top + int(std::floor((y + 0.5) * scale));
-            int got[3];
-            shot.channels(sx, sy, got[0], got[1], got[2]);
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(got[c] - want[c]) > tolerance) {
-                    std::snprintf(text, sizeof text,
-                                  "picture (%d, %d) at screen (%d, %d): %d,%d,%d, expected %d,%d,%d", x, y, sx, sy,
-                                  got[0], got[1], got[2], want[0], want[1], want[2]);
-                    return text;
-                }
-        }
-    }
-    return "";
 }
 
 // Waits until the screen shows the frame as compareWithFrame checks it; "" or the last mismatch.

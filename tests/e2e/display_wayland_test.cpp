@@ -1,0 +1,156 @@
+// The program on a real Wayland compositor (a private headless sway), as a user of a Wayland
+// desktop without X meets it: its window is mapped full screen as app "brinkhoef", the output
+// shows its frames letterboxed, and Escape, the compositor's close request and SIGTERM end it
+// with exit code 0. Where sway cannot start the tests are skipped, except in CI, which
+// installs it. There is no sound card here, so the program gets SDL's silent audio driver.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "display/converters.h"
+#include "tests/e2e/demo_frame.h"
+#include "tests/e2e/sway.h"
+
+namespace {
+
+constexpr double windowSeconds = 20;  // start-up builds the font and the scenes first
+constexpr double frameSeconds = 15;
+constexpr double exitSeconds = 5;
+// Wider than 4:3, so the picture is scaled by 1.25 to 800x600 with black bars left and right.
+constexpr int outputWidth = 1024, outputHeight = 600;
+// The compositor draws the window with pixman, and SDL scales the picture with the nearest
+// pixel: every pixel looked at is exactly the frame's.
+constexpr int tolerance = 0;
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string all;
+    for (const std::string& item : items)
+        all += (all.empty() ? "" : ", ") + item;
+    return all.empty() ? "none" : all;
+}
+
+class DisplayOnSway : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        sway = std::make_unique<SwaySession>(outputWidth, outputHeight);
+        if (sway->ready())
+            return;
+        // CI installs sway (setup.sh): there a compositor that cannot start is a fault.
+        const char* ci = std::getenv("CI");
+        if (ci && std::string(ci) == "true")
+            FAIL() << "sway cannot start: " << sway->failure;
+        GTEST_SKIP() << "sway cannot start here, so the Wayland display is not tested: " << sway->failure;
+    }
+
+    std::unique_ptr<BackgroundProcess> startProgram()
+    {
+        std::vector<std::string> environment = sway->clientEnvironment();
+        // SDL chooses Wayland by itself when only a compositor is announced; the app_id must be
+        // the program's own doing.
+        for (const char* entry : {"SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy", "SDL_VIDEO_WAYLAND_WMCLASS=",
+                                  "SDL_VIDEO_X11_WMCLASS="})
+            environment.push_back(entry);
+        return std::make_unique<BackgroundProcess>(std::vector<std::string>{BRINKHOEF_PROGRAM}, dir.path, environment);
+    }
+
+    // Waits until the compositor has mapped a window of app_id brinkhoef, which it does only
+    // once the window has shown something; "" or the app_ids it had.
+    std::string waitForWindow(BackgroundProcess& program)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(windowSeconds);
+        std::vector<std::string> ids;
+        do {
+            ids = sway->appIds();
+            for (const std::string& id : ids)
+                if (id == "brinkhoef")
+                    return "";
+            if (!program.running())
+                return "the program ended (exit code " + std::to_string(program.exitCode) + ", signal " +
+                       std::to_string(program.signal) + "): " + program.err();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return "no window of app_id brinkhoef mapped within " + std::to_string(int(windowSeconds)) +
+               " s; app_ids mapped: " + joined(ids) + "; stderr: " + program.err();
+    }
+
+    // Waits until the output shows the frame letterboxed as compareWithFrame checks it; "" or
+    // the last mismatch.
+    std::string waitForFrame()
+    {
+        const Background background;
+        const PixelFormat& rgb32 = *findPixelFormat("rgb32");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frameSeconds);
+        std::string mismatch;
+        do {
+            Screenshot shot;
+            if (!sway->takeScreenshot(shot, mismatch))
+                return mismatch;
+            mismatch = compareWithFrame(shot, rgb32, background, tolerance);
+            if (mismatch.empty())
+                return "";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return "not the frame after " + std::to_string(int(frameSeconds)) + " s: " + mismatch;
+    }
+
+    std::unique_ptr<SwaySession> sway;
+    RunDirectory dir;
+};
+
+void expectEndsWithZero(BackgroundProcess& program, const char* after)
+{
+    ASSERT_TRUE(program.waitForExit(exitSeconds)) << "still running " << exitSeconds << " s after " << after;
+    EXPECT_EQ(program.exitCode, 0) << "signal " << program.signal << "; stderr: " << program.err();
+}
+
+}  // namespace
+
+TEST_F(DisplayOnSway, ShowsItsFramesFullScreenAndEndsWithZeroOnEscape)
+{
+    ASSERT_TRUE(sway->addKeyboard()) << sway->failure;
+    auto program = startProgram();
+    ASSERT_EQ(waitForWindow(*program), "");
+    EXPECT_EQ(waitForFrame(), "");
+    ASSERT_TRUE(sway->typeKey("Escape"));
+    expectEndsWithZero(*program, "Escape");
+}
+
+TEST_F(DisplayOnSway, CloseRequestsAndSigtermEndWithZeroWithOrWithoutTheFocus)
+{
+    // Without a keyboard the window never gets the focus: it must still be mapped (the black
+    // frame shown at once) and end on a signal while it waits for the focus.
+    enum class Ending { closeRequest, sigterm };
+    struct Case {
+        const char* name;
+        bool keyboard;
+        Ending ending;
+    };
+    for (const Case& c : {Case{"SIGTERM, never focused", false, Ending::sigterm},
+                          Case{"close request, never focused", false, Ending::closeRequest},
+                          Case{"close request", true, Ending::closeRequest}, Case{"SIGTERM", true, Ending::sigterm}}) {
+        SCOPED_TRACE(c.name);
+        if (c.keyboard) {
+            ASSERT_TRUE(sway->addKeyboard()) << sway->failure;
+        }
+        auto program = startProgram();
+        ASSERT_EQ(waitForWindow(*program), "");
+        if (c.keyboard) {
+            ASSERT_EQ(waitForFrame(), "");
+        }
+        if (c.ending == Ending::closeRequest) {
+            const SwaySession::Reply reply = sway->swaymsg({"[app_id=\"brinkhoef\"] kill"});
+            ASSERT_EQ(reply.exitCode, 0) << "swaymsg: " << reply.text;
+        } else {
+            kill(program->pid(), SIGTERM);
+        }
+        expectEndsWithZero(*program, c.ending == Ending::closeRequest ? "the close request" : "SIGTERM");
+    }
+}
