@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -109,6 +110,13 @@ struct SdlWindowSystem final : WindowSystem {
         Uint32 got = SDL_PIXELFORMAT_UNKNOWN;
         SDL_QueryTexture(texture, &got, nullptr, nullptr, nullptr);
         obtained = displayFormatOf(got);
+        // Black until the first frame, so that a window uncovered before it shows black.
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+            std::memset(pixels, 0, std::size_t(pitch) * std::size_t(h));
+            SDL_UnlockTexture(texture);
+        }
         return true;
     }
 
