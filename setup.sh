@@ -12,6 +12,7 @@ packages=(
   # tests, benchmarks, fuzzers
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   libpixman-1-dev libsdl2-image-dev
+  fonts-dejavu-core  # a face far wider than the page font, for the clipping tests
   # display tests without a screen
   xvfb xauth xdotool x11-apps x11-utils libx11-dev libxdamage-dev
   xfonts-base  # the X server's core fonts, without which SDL's message box cannot show

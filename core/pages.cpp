@@ -105,6 +105,7 @@ static_assert(tableIsSound());
 
 bool drawPage(Pixel* band, int pageIndex, int budget)
 {
+    const TextBand target{band, 640, 320};
     const Page& page = pageTable[pageIndex];
     int remaining = budget;
     for (int i = 0; i < page.lineCount; ++i) {
@@ -114,13 +115,13 @@ bool drawPage(Pixel* band, int pageIndex, int budget)
         const int length = int(std::strlen(line));
         const float baseline = float(50 + 32 * i);
         if (remaining >= length) {
-            pageFont.drawString(band, line, 320.0f, baseline, 255);
+            pageFont.drawString(target, line, 320.0f, baseline, 255);
             remaining -= length;
         } else {
             char partial[partialLineSize];
             std::memcpy(partial, line, std::size_t(remaining));
             partial[remaining] = '\0';
-            pageFont.drawString(band, partial, 320.0f, baseline, 255);
+            pageFont.drawString(target, partial, 320.0f, baseline, 255);
             remaining = 0;
         }
     }

@@ -17,8 +17,9 @@ extern const Page pageTable[8];
 // The one font of the page text, built by Demo::init.
 extern Font pageFont;
 
-// Draws page pageIndex (0..7) into the band (rows 640 pixels apart) with pageFont, showing at
-// most budget characters in reading order: whole lines while the budget lasts, then the first
+// Draws page pageIndex (0..7) into the band (640x320 pixels from its first, rows 640 apart;
+// text that would run outside it is clipped) with pageFont, showing at most budget
+// characters in reading order: whole lines while the budget lasts, then the first
 // characters of the line where it runs out. Spaces cost like any character, empty lines
 // nothing. True while the budget is used up (not larger than the page's characters), false
 // once the whole page is shown with budget to spare.

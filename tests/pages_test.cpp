@@ -176,7 +176,7 @@ protected:
         std::vector<Pixel> out(640 * 320, 0);
         for (std::size_t i = 0; i < shown.size(); ++i) {
             const std::string prefix(pageTable[page].lines[i], std::size_t(shown[i]));
-            pageFont.drawString(out.data(), prefix.c_str(), 320.0f, float(50 + 32 * i), 255);
+            pageFont.drawString({out.data(), 640, 320}, prefix.c_str(), 320.0f, float(50 + 32 * i), 255);
         }
         return out;
     }

@@ -7,7 +7,7 @@
 #include "base/rounding.h"
 #include "platform/glyph_source.h"
 
-static constexpr std::ptrdiff_t targetStride = 640;  // pixels per row of every drawing target
+static constexpr std::ptrdiff_t targetStride = 640;  // pixels from one row of every band to the next
 
 // The rasteriser's 65 levels stretched to a byte: 64 is full coverage and becomes 255.
 static std::uint8_t atlasLevel(std::uint8_t v)
@@ -121,14 +121,43 @@ void Font::pack(int tallest)
     }
 }
 
-void Font::drawGlyph(Pixel* target, float x, float y, int glyphIndex, int alpha) const
+// Pack places a glyph only wholly inside the atlas. A box that says otherwise was changed
+// since; it is skipped, not clipped: past the atlas there are no pixels of it to show.
+static bool boxInsideAtlas(const Glyph& g, const std::uint8_t* atlas, std::int64_t atlasSize)
 {
+    return atlas != nullptr && g.atlasX >= 0 && g.atlasY >= 0 && g.blackBoxY >= 0 &&
+           g.atlasX + std::int64_t(g.pitch) <= atlasSize && g.atlasY + std::int64_t(g.blackBoxY) <= atlasSize;
+}
+
+void Font::drawGlyph(const TextBand& band, float x, float y, int glyphIndex, int alpha) const
+{
+    if (glyphIndex < 0 || glyphIndex >= glyphCount)
+        return;
     const Glyph& g = glyphs[glyphIndex];
-    Pixel* dst = target + roundToInt(std::ceil(x)) + targetStride * roundToInt(std::ceil(y));
+    if (!g.placed || !boxInsideAtlas(g, atlas, atlasSize))
+        return;
+
+    // A coordinate beyond the int range comes back as INT32_MIN: wholly left of or above the band.
+    const std::int64_t left = roundToInt(std::ceil(x));
+    const std::int64_t top = roundToInt(std::ceil(y));
+    const std::int64_t width = std::clamp(band.width, 0, int(targetStride));
+    const std::int64_t height = std::max(band.height, 0);
+    // The box's columns and rows inside the band are drawn, the rest left out, never moved: a
+    // column past the right edge would land at the left edge one row lower. A glyph whose
+    // offsets put it far from its line is cut the same way; the band, not the line, bounds it.
+    const std::int64_t firstColumn = std::max<std::int64_t>(0, -left);
+    const std::int64_t endColumn = std::min<std::int64_t>(g.pitch, width - left);
+    const std::int64_t firstRow = std::max<std::int64_t>(0, -top);
+    const std::int64_t endRow = std::min<std::int64_t>(g.blackBoxY, height - top);
+    if (firstColumn >= endColumn || firstRow >= endRow)
+        return;
+
     const unsigned a = unsigned(alpha) & 0xFFu;
-    const std::uint8_t* src = atlas + std::ptrdiff_t(g.atlasY) * atlasSize + g.atlasX;
-    for (std::int32_t r = 0; r < g.blackBoxY; ++r, dst += targetStride, src += atlasSize) {
-        for (std::uint32_t c = 0; c < g.pitch; ++c) {
+    const std::ptrdiff_t columns = endColumn - firstColumn;
+    Pixel* dst = band.pixels + (top + firstRow) * targetStride + (left + firstColumn);
+    const std::uint8_t* src = atlas + (g.atlasY + firstRow) * atlasSize + (g.atlasX + firstColumn);
+    for (std::int64_t r = firstRow; r < endRow; ++r, dst += targetStride, src += atlasSize) {
+        for (std::ptrdiff_t c = 0; c < columns; ++c) {
             const unsigned gray = (src[c] * a) >> 8;
             if (gray == 0)
                 continue;  // the blend would give back every byte unchanged
@@ -142,7 +171,7 @@ void Font::drawGlyph(Pixel* target, float x, float y, int glyphIndex, int alpha)
     }
 }
 
-void Font::drawString(Pixel* target, const char* text, float x, float y, int alpha) const
+void Font::drawString(const TextBand& band, const char* text, float x, float y, int alpha) const
 {
     float advance = 0.0f;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -153,7 +182,7 @@ void Font::drawString(Pixel* target, const char* text, float x, float y, int alp
         const Glyph& g = glyphs[index];
         // An atlas too small even for the space leaves nothing to draw, only the pen to move.
         if (g.placed)
-            drawGlyph(target, x + advance + float(g.originX), y - float(g.originY), index, alpha);
+            drawGlyph(band, x + advance + float(g.originX), y - float(g.originY), index, alpha);
         advance = advance + float(g.cellIncX);
     }
 }

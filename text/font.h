@@ -5,6 +5,14 @@
 
 struct GlyphSource;
 
+// Where text is drawn: width x height pixels from `pixels`, rows 640 pixels apart whatever the
+// width (a width above 640 counts as 640). Drawing touches nothing outside it.
+struct TextBand {
+    Pixel* pixels;
+    int width;
+    int height;
+};
+
 // One printable ASCII character (codes 32 to 126) of a Font.
 struct Glyph {
     std::uint8_t* bitmap = nullptr;  // until packed: blackBoxY rows of pitch bytes, levels 0..64;
@@ -44,12 +52,14 @@ struct Font {
     void build(GlyphSource& source, int pixelHeight, int atlasSize);
 
     // Blends placed glyph glyphIndex (0..94) toward white with its top-left black-box pixel at
-    // (ceil x, ceil y); rows are 640 pixels apart; only alpha's low 8 bits count. Nothing is
-    // clipped: the caller keeps the glyph inside the target.
-    void drawGlyph(Pixel* target, float x, float y, int glyphIndex, int alpha) const;
-    // Draws text (NUL-terminated) from pen column x on baseline y. Bytes outside 32..126 and
-    // unplaced glyphs draw as the space and advance by the space's width. No clipping.
-    void drawString(Pixel* target, const char* text, float x, float y, int alpha) const;
+    // (ceil x, ceil y) of the band; only alpha's low 8 bits count. The glyph is clipped to the
+    // band on all four sides, never wrapped into the next row. Another index, an unplaced
+    // glyph, or one whose box does not lie inside the atlas draws nothing.
+    void drawGlyph(const TextBand& band, float x, float y, int glyphIndex, int alpha) const;
+    // Draws text (NUL-terminated) from pen column x on baseline y, each glyph clipped as
+    // drawGlyph clips it. Bytes outside 32..126 and unplaced glyphs draw as the space and
+    // advance by the space's width.
+    void drawString(const TextBand& band, const char* text, float x, float y, int alpha) const;
 
 private:
     void release();
