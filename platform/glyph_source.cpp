@@ -96,11 +96,11 @@ SystemGlyphSource::SystemGlyphSource(const char* faceName, int pixelHeight)
 {
     FaceMatch match;
     if (!matchFace(faceName, match)) {
-        std::fprintf(stderr, "font: no face \"%s\" and no font to use instead\n", faceName);
+        std::fprintf(stderr, "brinkhoef: font: no face \"%s\" and no font to use instead\n", faceName);
         return;
     }
     if (!match.exact)
-        std::fprintf(stderr, "font: no face \"%s\", using \"%s\" (%s) instead\n", faceName,
+        std::fprintf(stderr, "brinkhoef: font: no face \"%s\", using \"%s\" (%s) instead\n", faceName,
                      match.family.c_str(), match.file.c_str());
     family_ = match.family;
     file_ = match.file;
@@ -111,11 +111,11 @@ SystemGlyphSource::SystemGlyphSource(const char* faceName, int pixelHeight)
     }
     FT_Face face = nullptr;
     if (FT_New_Face(library_, file_.c_str(), match.index, &face) != 0) {
-        std::fprintf(stderr, "font: cannot open %s\n", file_.c_str());
+        std::fprintf(stderr, "brinkhoef: font: cannot open %s\n", file_.c_str());
         return;
     }
     if (!FT_IS_SCALABLE(face)) {
-        std::fprintf(stderr, "font: %s has no outlines\n", file_.c_str());
+        std::fprintf(stderr, "brinkhoef: font: %s has no outlines\n", file_.c_str());
         FT_Done_Face(face);
         return;
     }
@@ -133,7 +133,7 @@ SystemGlyphSource::SystemGlyphSource(const char* faceName, int pixelHeight)
     if (ppem_ < 1)
         ppem_ = 1;
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem_)) != 0) {
-        std::fprintf(stderr, "font: %s cannot be set to %d pixels\n", file_.c_str(), ppem_);
+        std::fprintf(stderr, "brinkhoef: font: %s cannot be set to %d pixels\n", file_.c_str(), ppem_);
         FT_Done_Face(face);
         return;
     }

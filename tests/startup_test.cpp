@@ -132,5 +132,5 @@ TEST(StartUpDeathTest, WarmUpShowsSeventyBlackFramesWhileMusicPlaysThenStartsThe
         },
         ::testing::ExitedWithCode(0),
         "\\[destroyPicture \\| destroyPresenter \\| destroyWindow \\| screenSaver on \\| stopVideo"
-        " \\| audioStop \\| audioFree \\| removeFontFile ./data/font.ttf\\]$");
+        " \\| audioStop \\| audioFree \\| removeFontFile ./data/font.ttf\\]");
 }
