@@ -1,0 +1,14 @@
+#pragma once
+
+// Sine and cosine of our own, so that the pictures are the same bits on every CPU and in the
+// browser: the C libraries differ in the last bit from one another and from one CPU to the
+// next. Both are correctly rounded (to nearest, ties to even) for every finite argument, so
+// any two builds agree. NaN and infinities give the one quiet NaN 0x7FF8000000000000, and
+// sine(-0.0) is -0.0.
+double sine(double x);
+double cosine(double x);
+
+// The slow exact evaluation sine and cosine fall back on when their fast one cannot decide
+// the last bit. Declared for the tests, which hold both to the same results.
+double sineExact(double x);
+double cosineExact(double x);

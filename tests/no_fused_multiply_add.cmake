@@ -1,0 +1,27 @@
+# cmake -DOBJDUMP=... -DOBJECTS="a.o|b.o|..." -DSOURCE=trig.cpp -P no_fused_multiply_add.cmake
+# Fails when the object compiled from SOURCE holds a fused multiply-add (x86 or ARM), which
+# would skip a rounding that the code's bits depend on: the build's -ffp-contract=off is what
+# keeps them out, and a build without it, or with -ffp-contract=fast or -ffast-math, would not.
+string(REPLACE "|" ";" objects "${OBJECTS}")
+set(object "")
+foreach(candidate IN LISTS objects)
+  get_filename_component(name "${candidate}" NAME)
+  if(name MATCHES "^${SOURCE}\\.(o|obj)$")
+    set(object "${candidate}")
+  endif()
+endforeach()
+if(NOT object)
+  message(FATAL_ERROR "no object file of ${SOURCE} among ${OBJECTS}")
+endif()
+execute_process(COMMAND "${OBJDUMP}" -d "${object}" OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT listing MATCHES "[0-9a-f]+:")
+  message(FATAL_ERROR "${OBJDUMP} could not disassemble ${object}")
+endif()
+string(REGEX MATCHALL "[\t ](v?fn?m(add|sub)[0-9a-z]*|fml[as])[\t ]" found "${listing}")
+if(found)
+  list(LENGTH found count)
+  list(TRANSFORM found STRIP)
+  list(REMOVE_DUPLICATES found)
+  message(FATAL_ERROR "${object}: ${count} fused multiply-adds (${found})")
+endif()
+message(STATUS "${object}: no fused multiply-add")

@@ -1,0 +1,82 @@
+// sine and cosine against their correctly rounded values (tests/support/trig_cases.h, which
+// tools/trig_cases made with MPFR): edges, near multiples of pi/2, hard-to-round arguments,
+// random ones and the demo's own, through the fast path and through the exact one alone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "base/trig.h"
+#include "tests/support/trig_cases.h"
+
+namespace {
+
+std::uint64_t bitsOf(double d)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+double fromBits(std::uint64_t bits)
+{
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+std::string hex(std::uint64_t bits)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%a", fromBits(bits));
+    return text;
+}
+
+constexpr std::uint64_t signBit = std::uint64_t(1) << 63;
+
+TEST(Trig, EveryCaseIsCorrectlyRoundedByBothPathsAtBothSigns)
+{
+    // sin(-x) = -sin x and cos(-x) = cos x hold for the rounded values too.
+    const struct {
+        const char* name;
+        double (*function)(double);
+        bool sine, negated;
+    } checks[] = {
+        {"sine", sine, true, false},
+        {"cosine", cosine, false, false},
+        {"sineExact", sineExact, true, false},
+        {"cosineExact", cosineExact, false, false},
+        {"sine of -x", sine, true, true},
+        {"cosine of -x", cosine, false, true},
+    };
+    for (const auto& check : checks) {
+        int failures = 0;
+        for (const TrigCase& c : trigCases) {
+            const std::uint64_t x = check.negated ? c.x ^ signBit : c.x;
+            const std::uint64_t expected = check.sine ? (check.negated ? c.sine ^ signBit : c.sine) : c.cosine;
+            const std::uint64_t actual = bitsOf(check.function(fromBits(x)));
+            if (actual != expected && ++failures <= 5)
+                ADD_FAILURE() << check.name << "(" << hex(x) << ") = " << hex(actual) << ", correctly rounded "
+                              << hex(expected);
+        }
+        EXPECT_EQ(failures, 0) << check.name << " wrong in " << failures << " of " << std::size(trigCases) << " cases";
+    }
+}
+
+TEST(Trig, NaNAndInfinitiesGiveTheOneQuietNaN)
+{
+    const std::uint64_t arguments[] = {
+        0x7FF0000000000000,  // +infinity
+        0xFFF0000000000000,  // -infinity
+        0x7FF8000000000000,  // the quiet NaN
+        0xFFF8000000000000,  // with the sign set, as x86 makes it
+        0x7FF0000000000001,  // signalling
+        0x7FFDEADBEEF00000,  // with a payload
+    };
+    for (std::uint64_t x : arguments)
+        for (auto function : {sine, cosine, sineExact, cosineExact})
+            EXPECT_EQ(bitsOf(function(fromBits(x))), 0x7FF8000000000000u) << "argument " << std::hex << x;
+}
+
+}  // namespace
