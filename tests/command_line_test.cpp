@@ -239,8 +239,13 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenIsAFailureThatSaysWhy)
         command.insert(command.end(), args.begin(), args.end());
         const ProcessResult r = runProcess(command, BRINKHOEF_BINARY_DIR, {}, 120);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.err, "brinkhoef: cannot write to standard output: No space left on device\n");
+        // The last line; a build without data files says so before.
+        const std::string line = "brinkhoef: cannot write to standard output: No space left on device\n";
+        EXPECT_TRUE(r.err.size() >= line.size() && r.err.compare(r.err.size() - line.size(), line.size(), line) == 0)
+            << r.err;
     }
+    if (!BRINKHOEF_DATA_BUILT)
+        return;  // without data every frame is black, small enough for any disk
 
     // A frame too large for what the disk (here a file size limit) takes: the black ones fit,
     // the first picture does not. Only our line, none of the PNG library's.

@@ -252,7 +252,9 @@ TEST(Install, UninstallWithoutAnInstallSaysSo)
     fs::remove(binaryDir + "/install_manifest.txt");
     const ProcessResult removed = uninstall();
     EXPECT_NE(removed.exitCode, 0);
-    EXPECT_EQ(removed.err.rfind("brinkhoef: nothing to uninstall: no " + binaryDir + "/install_manifest.txt", 0), 0u)
+    // cmake may say more around it (a re-run of the configuration, make's own lines).
+    EXPECT_NE(removed.err.find("brinkhoef: nothing to uninstall: no " + binaryDir + "/install_manifest.txt"),
+              std::string::npos)
         << removed.err;
 }
 
