@@ -1,40 +1,15 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for brinkhoef and builds it into build/: installs the packages
-# the project needs to build, run and test (only those missing; apt-get update once), then
-# configures and builds, which also generates the data files into build/data/.
+# the demo needs (only those missing), then configures and builds, which also generates the
+# data files into build/data/. The tests' packages are test.sh's to install.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(
-  # build
-  cmake g++ make pkg-config
-  libsdl2-dev libsdl2-mixer-dev libfontconfig-dev libfreetype-dev libpng-dev
-  # tests, benchmarks, fuzzers
-  googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  libpixman-1-dev libsdl2-image-dev
-  fonts-dejavu-core  # a face far wider than the page font, for the clipping tests
-  # display tests without a screen
-  xvfb xauth xdotool x11-apps x11-utils libx11-dev libxdamage-dev
-  xfonts-base  # the X server's core fonts, without which SDL's message box cannot show
-  sway grim wtype  # a headless Wayland compositor, its screenshots and a virtual keyboard
-  # data generation
+# What the demo needs to build, make its data files and run; test.sh adds what the tests need.
+tools/install-packages \
+  cmake g++ make pkg-config \
+  libsdl2-dev libsdl2-mixer-dev libfontconfig-dev libfreetype-dev libpng-dev \
   libmp3lame-dev fonts-kaushanscript python3 python3-fonttools
-  libmpg123-dev  # the tests decode the tune with it
-  # video capture, install checks
-  ffmpeg desktop-file-utils
-)
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  echo "setup: installing ${missing[*]}"
-  $sudo apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
 
 # CI builds with warnings as errors; a user's newer compiler may warn where ours does not.
 werror=OFF

@@ -2,21 +2,36 @@
 # Sets everything up and runs every test: the unit and end-to-end tests on the release
 # build, the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # the fuzzers of the file readers for a minute each.
-# Needs no display: the tests that want one start their own Xvfb.
+# Needs no display: the tests that want one start their own Xvfb or headless sway.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 ./setup.sh
+
+# What the tests, benchmarks and fuzzers need besides the demo's own packages.
+test_packages=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  libpixman-1-dev libsdl2-image-dev libmpg123-dev valgrind
+  fonts-dejavu-core  # a face far wider than the page font, for the clipping tests
+  # display tests without a screen
+  xvfb xauth xdotool x11-apps x11-utils libx11-dev libxdamage-dev
+  xfonts-base  # the X server's core fonts, without which SDL's message box cannot show
+  sway grim wtype  # a headless Wayland compositor, its screenshots and a virtual keyboard
+  ffmpeg desktop-file-utils  # video capture, install checks
+)
+tools/install-packages "${test_packages[@]}"
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+cmake -S . -B build -DBRINKHOEF_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror >/dev/null
+cmake --build build -j"$(nproc)"
 
 jobs=$(nproc)
 echo "== tests (release build)"
 (cd build && ctest --output-on-failure -j"$jobs")
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-werror=OFF
-[ "${CI:-}" = true ] && werror=ON
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINKHOEF_SANITIZE=ON \
-  -DBRINKHOEF_DATA=OFF -DBRINKHOEF_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror
+  -DBRINKHOEF_DATA=OFF -DBRINKHOEF_BENCH=OFF -DBRINKHOEF_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$jobs" -L unit)
