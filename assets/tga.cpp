@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "assets/byte_reader.h"
+#include "base/cpu.h"
 
 static Pixel expandPixel(const std::uint8_t* p)
 {
@@ -21,12 +22,12 @@ static void expandRowPlain(const std::uint8_t* source, Pixel* destination, int w
         destination[reversed ? width - 1 - x : x] = expandPixel(source + 3 * x);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef BRINKHOEF_SSE_VARIANTS
 #include <immintrin.h>
 
 // Four pixels per shuffle; loads stay 16 bytes inside the row, the rest goes the plain way.
-__attribute__((target("ssse3"))) static void expandRowSsse3(const std::uint8_t* source, Pixel* destination,
-                                                             int width, bool reversed)
+BRINKHOEF_TARGET_SSSE3 static void expandRowSsse3(const std::uint8_t* source, Pixel* destination, int width,
+                                                   bool reversed)
 {
     const __m128i forward = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m128i backward = _mm_setr_epi8(9, 10, 11, -1, 6, 7, 8, -1, 3, 4, 5, -1, 0, 1, 2, -1);
@@ -44,21 +45,29 @@ __attribute__((target("ssse3"))) static void expandRowSsse3(const std::uint8_t* 
     }
     expandRowPlain(source, destination, width, reversed, x);
 }
+#endif
 
-static void expandRow(const std::uint8_t* source, Pixel* destination, int width, bool reversed)
-{
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3)
-        expandRowSsse3(source, destination, width, reversed);
-    else
-        expandRowPlain(source, destination, width, reversed, 0);
-}
-#else
-static void expandRow(const std::uint8_t* source, Pixel* destination, int width, bool reversed)
+static void expandRowAll(const std::uint8_t* source, Pixel* destination, int width, bool reversed)
 {
     expandRowPlain(source, destination, width, reversed, 0);
 }
+
+struct ExpandVariant {
+    CpuLevel level;
+    void (*expandRow)(const std::uint8_t* source, Pixel* destination, int width, bool reversed);
+};
+static const ExpandVariant expandVariants[] = {
+    {CpuLevel::plain, expandRowAll},
+#ifdef BRINKHOEF_SSE_VARIANTS
+    {CpuLevel::ssse3, expandRowSsse3},
 #endif
+};
+
+static void expandRow(const std::uint8_t* source, Pixel* destination, int width, bool reversed)
+{
+    static const ExpandVariant& chosen = pickVariant(std::span<const ExpandVariant>(expandVariants));
+    chosen.expandRow(source, destination, width, reversed);
+}
 
 namespace {
 

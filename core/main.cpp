@@ -41,7 +41,8 @@ int main(int argc, char** argv)
         HeadlessSettings settings;
         settings.fps = options.fps;
         const char* formatName = options.pixelFormat.empty() ? "rgb32" : options.pixelFormat.c_str();
-        settings.converter = findPixelFormat(formatName)->converter;
+        const PixelFormat& f = *findPixelFormat(formatName);
+        settings.converter = chooseConverter(f.bits, f.redMask, f.greenMask, f.blueMask);
         static HeadlessPlatform headless(settings);
         installPlatform(headless);
         return runTimedemo(headless, options.frames, formatName);

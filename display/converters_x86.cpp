@@ -1,29 +1,25 @@
-// Vector converters for x86-64. Every kernel converts whole batches and hands the rest of the
-// row to the plain version, so a pixel's bytes never depend on where it falls in the row.
 // Loads and stores are unaligned: rows start anywhere (a texture's pitch, a test's odd
 // offset), and on aligned addresses unaligned access costs the same.
-#include "display/converter_kernels.h"
+#include "display/converters_x86.h"
 
 #include "display/converters_reference.h"
 
-#if defined(__x86_64__)
+#ifdef BRINKHOEF_SSE_VARIANTS
 #include <immintrin.h>
 
-static bool hasSse2() { return true; }  // part of x86-64 itself
-static bool hasSsse3() { return __builtin_cpu_supports("ssse3"); }
-static bool hasAvx2() { return __builtin_cpu_supports("avx2"); }
+namespace x86 {
 
 using RestOfRow = void (*)(const Pixel*, std::uint8_t*, std::int32_t);
 
 static __m128i load4(const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 static void store16(std::uint8_t* d, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); }
 
-__attribute__((target("avx2"))) static __m256i load8(const Pixel* p)
+BRINKHOEF_TARGET_AVX2 static __m256i load8(const Pixel* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-__attribute__((target("avx2"))) static void store32(std::uint8_t* d, __m256i v)
+BRINKHOEF_TARGET_AVX2 static void store32(std::uint8_t* d, __m256i v)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
 }
@@ -39,7 +35,7 @@ static __m128i shuffle128(const std::int8_t* bytes)
     return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-__attribute__((target("ssse3"))) static void convertBgr32Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+BRINKHOEF_TARGET_SSSE3 void convertBgr32Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     const __m128i swap = shuffle128(swapRedBlue);
     std::int32_t i = 0;
@@ -49,7 +45,7 @@ __attribute__((target("ssse3"))) static void convertBgr32Ssse3(const Pixel* s, s
 }
 
 // 16 pixels a step: four gathered 12-byte groups joined into three 16-byte stores.
-__attribute__((target("ssse3"))) static std::int32_t convert24Ssse3(const Pixel* s, std::uint8_t* d,
+BRINKHOEF_TARGET_SSSE3 static std::int32_t convert24Ssse3(const Pixel* s, std::uint8_t* d,
                                                                     std::int32_t count, __m128i gather)
 {
     std::int32_t i = 0;
@@ -66,13 +62,13 @@ __attribute__((target("ssse3"))) static std::int32_t convert24Ssse3(const Pixel*
     return i;
 }
 
-__attribute__((target("ssse3"))) static void convertRgb24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+BRINKHOEF_TARGET_SSSE3 void convertRgb24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherBgr));
     reference::convertRgb24(s + done, d + 3 * done, count - done);
 }
 
-__attribute__((target("ssse3"))) static void convertBgr24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+BRINKHOEF_TARGET_SSSE3 void convertBgr24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherRgb));
     reference::convertBgr24(s + done, d + 3 * done, count - done);
@@ -118,7 +114,7 @@ static void convert16Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 }
 
 template <Pack16 f>
-__attribute__((target("avx2"))) static __m256i lanes16Avx2(__m256i p)
+BRINKHOEF_TARGET_AVX2 static __m256i lanes16Avx2(__m256i p)
 {
     const __m256i redBlue =
         _mm256_madd_epi16(_mm256_and_si256(p, _mm256_set1_epi32(0x00F800F8)), _mm256_set1_epi32(f.weights));
@@ -126,7 +122,7 @@ __attribute__((target("avx2"))) static __m256i lanes16Avx2(__m256i p)
 }
 
 template <Pack16 f, RestOfRow rest>
-__attribute__((target("avx2"))) static void convert16Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+BRINKHOEF_TARGET_AVX2 static void convert16Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     std::int32_t i = 0;
     for (; i + 16 <= count; i += 16) {
@@ -137,30 +133,62 @@ __attribute__((target("avx2"))) static void convert16Avx2(const Pixel* s, std::u
     rest(s + i, d + 2 * i, count - i);
 }
 
-static const ConverterKernel kernels[] = {
-    {"bgr32", "ssse3", convertBgr32Ssse3, hasSsse3},
-    {"rgb24", "ssse3", convertRgb24Ssse3, hasSsse3},
-    {"bgr24", "ssse3", convertBgr24Ssse3, hasSsse3},
-    {"rgb565", "sse2", convert16Sse2<rgb565, reference::convertRgb565>, hasSse2},
-    {"rgb565", "avx2", convert16Avx2<rgb565, reference::convertRgb565>, hasAvx2},
-    {"bgr565", "sse2", convert16Sse2<bgr565, reference::convertBgr565>, hasSse2},
-    {"bgr565", "avx2", convert16Avx2<bgr565, reference::convertBgr565>, hasAvx2},
-    {"rgb555", "sse2", convert16Sse2<rgb555, reference::convertRgb555>, hasSse2},
-    {"rgb555", "avx2", convert16Avx2<rgb555, reference::convertRgb555>, hasAvx2},
-    {"bgr555", "sse2", convert16Sse2<bgr555, reference::convertBgr555>, hasSse2},
-    {"bgr555", "avx2", convert16Avx2<bgr555, reference::convertBgr555>, hasAvx2},
-};
-
-std::span<const ConverterKernel> converterKernels()
+void convertRgb565Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    return kernels;
+    convert16Sse2<rgb565, reference::convertRgb565>(s, d, count);
+}
+void convertBgr565Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Sse2<bgr565, reference::convertBgr565>(s, d, count);
+}
+void convertRgb555Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Sse2<rgb555, reference::convertRgb555>(s, d, count);
+}
+void convertBgr555Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Sse2<bgr555, reference::convertBgr555>(s, d, count);
 }
 
-#else
-
-std::span<const ConverterKernel> converterKernels()
+#ifdef BRINKHOEF_AVX_VARIANTS
+BRINKHOEF_TARGET_AVX2 void convertRgb565Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    return {};
+    convert16Avx2<rgb565, reference::convertRgb565>(s, d, count);
 }
+BRINKHOEF_TARGET_AVX2 void convertBgr565Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx2<bgr565, reference::convertBgr565>(s, d, count);
+}
+BRINKHOEF_TARGET_AVX2 void convertRgb555Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx2<rgb555, reference::convertRgb555>(s, d, count);
+}
+BRINKHOEF_TARGET_AVX2 void convertBgr555Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx2<bgr555, reference::convertBgr555>(s, d, count);
+}
+
+// The same swap as the SSSE3 kernel, 8 and 16 pixels a step: the byte shuffle works within
+// each 16 bytes, so the pattern is repeated in every quarter.
+BRINKHOEF_TARGET_AVX2 void convertBgr32Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    const __m256i swap = _mm256_broadcastsi128_si256(shuffle128(swapRedBlue));
+    std::int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        store32(d + 4 * i, _mm256_shuffle_epi8(load8(s + i), swap));
+    reference::convertBgr32(s + i, d + 4 * i, count - i);
+}
+
+BRINKHOEF_TARGET_AVX512 void convertBgr32Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    const __m512i swap = _mm512_set4_epi32(int(0xFF0C0D0E), int(0xFF08090A), int(0xFF040506), int(0xFF000102));  // swapRedBlue
+    std::int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm512_storeu_si512(d + 4 * i, _mm512_shuffle_epi8(_mm512_loadu_si512(s + i), swap));
+    reference::convertBgr32(s + i, d + 4 * i, count - i);
+}
+#endif
+
+}  // namespace x86
 
 #endif

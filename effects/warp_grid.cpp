@@ -2,11 +2,11 @@
 #include <bit>
 #include <cmath>
 
+#include "base/cpu.h"
 #include "effects/warp_scene.h"
 
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#ifdef BRINKHOEF_AVX_VARIANTS
 #include <immintrin.h>
-#define BRINKHOEF_GRID_SIMD 1
 #endif
 
 WarpPoint warpGrid[warpGridSize][warpGridSize];
@@ -62,7 +62,7 @@ void fillGridPlain(const GridFrame& f)
     }
 }
 
-#ifdef BRINKHOEF_GRID_SIMD
+#ifdef BRINKHOEF_AVX_VARIANTS
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's own headers start conversions from an undefined vector and then warn about it.
 #pragma GCC diagnostic push
@@ -71,7 +71,7 @@ void fillGridPlain(const GridFrame& f)
 #endif
 // The same operations in the same order as fillGridPlain, eight grid rows of one grid column
 // at a time, so every value rounds as it does there.
-__attribute__((target("avx512f"))) void fillGridAvx512(const GridFrame& f)
+BRINKHOEF_TARGET_AVX512 void fillGridAvx512(const GridFrame& f)
 {
     const __m512d zoom = _mm512_set1_pd(f.zoom), cosAngle = _mm512_set1_pd(f.cosAngle),
                   sinAngle = _mm512_set1_pd(f.sinAngle), driftX = _mm512_set1_pd(f.driftX),
@@ -106,24 +106,28 @@ __attribute__((target("avx512f"))) void fillGridAvx512(const GridFrame& f)
 #endif
 #endif
 
-}  // namespace
-
-void computeWarpGridReference(float t)
+template <void (*fill)(const GridFrame&)>
+void computeWith(float t)
 {
-    fillGridPlain(gridFrame(t));
+    fill(gridFrame(t));
 }
+
+const WarpGridVariant variants[] = {
+    {CpuLevel::plain, computeWith<fillGridPlain>},
+#ifdef BRINKHOEF_AVX_VARIANTS
+    {CpuLevel::avx512, computeWith<fillGridAvx512>},
+#endif
+};
+
+}  // namespace
 
 void computeWarpGrid(float t)
 {
-#ifdef BRINKHOEF_GRID_SIMD
-    static const bool vectors = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f");
-    }();
-    if (vectors) {
-        fillGridAvx512(gridFrame(t));
-        return;
-    }
-#endif
-    computeWarpGridReference(t);
+    static const WarpGridVariant& chosen = pickVariant(warpGridVariants());
+    chosen.compute(t);
+}
+
+std::span<const WarpGridVariant> warpGridVariants()
+{
+    return variants;
 }

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "assets/tga.h"
+#include "base/cpu.h"
 #include "base/rounding.h"
 
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#ifdef BRINKHOEF_AVX_VARIANTS
 #include <immintrin.h>
-#define BRINKHOEF_WARP_SIMD 1
 #endif
 
 Pixel* warpTexture;
@@ -45,9 +45,9 @@ void drawCellsOneByOne(Pixel* pixels)
             drawCell(pixels, cellSize * i, cellSize * j, cellCorners(i, j));
 }
 
-#ifdef BRINKHOEF_WARP_SIMD
+#ifdef BRINKHOEF_AVX_VARIANTS
 // Byte-wise floor((a + b) / 2), with no carry between bytes.
-__attribute__((target("avx2"))) __m256i averageDown(__m256i a, __m256i b)
+BRINKHOEF_TARGET_AVX2 __m256i averageDown(__m256i a, __m256i b)
 {
     const __m256i halfMask = _mm256_set1_epi8(0x7F);
     return _mm256_add_epi8(_mm256_and_si256(a, b),
@@ -55,7 +55,7 @@ __attribute__((target("avx2"))) __m256i averageDown(__m256i a, __m256i b)
 }
 
 // wl * left + wr * right for four pixels, rounded to the nearest integers (ties to even).
-__attribute__((target("avx2"))) __m128i lerpToInt(__m256d wl, __m256d left, __m256d wr, __m256d right)
+BRINKHOEF_TARGET_AVX2 __m128i lerpToInt(__m256d wl, __m256d left, __m256d wr, __m256d right)
 {
     return _mm256_cvtpd_epi32(_mm256_add_pd(_mm256_mul_pd(wl, left), _mm256_mul_pd(wr, right)));
 }
@@ -63,7 +63,7 @@ __attribute__((target("avx2"))) __m128i lerpToInt(__m256d wl, __m256d left, __m2
 // A row of the cell at a time: the same double-precision sums as the reference, four
 // pixels per register; the texels are gathered, and (t + 3o) >> 2 is formed as two
 // rounding-down averages, avg(avg(t, o), o), which is the same for every byte value.
-__attribute__((target("avx2"))) void drawWarpCellAvx2(Pixel* pixels, int x, int y, const CellCorners& k)
+BRINKHOEF_TARGET_AVX2 void drawWarpCellAvx2(Pixel* pixels, int x, int y, const CellCorners& k)
 {
     const __m256d leftWeightLo = _mm256_setr_pd(1.0, 0.875, 0.75, 0.625);
     const __m256d rightWeightLo = _mm256_setr_pd(0.0, 0.125, 0.25, 0.375);
@@ -140,7 +140,7 @@ void fillDownAcross(ColumnSums& g)
 }
 
 // Eight values all 0 or between 2^-8 and 2^15 in magnitude, as sumsExactly asks.
-__attribute__((target("avx2"))) bool allSumExactly(__m256 values)
+BRINKHOEF_TARGET_AVX2 bool allSumExactly(__m256 values)
 {
     const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), values);
     const __m256 zero = _mm256_cmp_ps(magnitude, _mm256_setzero_ps(), _CMP_EQ_OQ);
@@ -151,7 +151,7 @@ __attribute__((target("avx2"))) bool allSumExactly(__m256 values)
 
 // (next - this) / 8 for four grid points down a column, the point after the last one being
 // the first of the next four.
-__attribute__((target("avx2"))) __m256d eighthsDown(__m256d points, __m256d nextPoints)
+BRINKHOEF_TARGET_AVX2 __m256d eighthsDown(__m256d points, __m256d nextPoints)
 {
     const __m256d twoOn = _mm256_permute2f128_pd(points, nextPoints, 0x21);  // p2 p3 n0 n1
     const __m256d below = _mm256_shuffle_pd(points, twoOn, 0x5);              // p1 p2 p3 n0
@@ -160,7 +160,7 @@ __attribute__((target("avx2"))) __m256d eighthsDown(__m256d points, __m256d next
 
 // The grid's columns as they lie in memory, four (u, v) points a load. The AVX-512 walk reads
 // them this way too: every processor with it has AVX2, and wider loads gain nothing measurable.
-__attribute__((target("avx2"))) void readColumnSums(ColumnSums& g)
+BRINKHOEF_TARGET_AVX2 void readColumnSums(ColumnSums& g)
 {
     constexpr int blocks = cellCount / 4 + 1;  // the last holds point 32 alone
     const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
@@ -196,14 +196,14 @@ struct HalfWalk {
 
 // start + fx * step for fx = offset, offset + 1/8, ..., offset + 3/8; exact, as all these
 // sums are under sumsExactly.
-__attribute__((target("avx2"))) __m256d alongFour(double start, double step, double offset)
+BRINKHOEF_TARGET_AVX2 __m256d alongFour(double start, double step, double offset)
 {
     const __m256d fx = _mm256_add_pd(_mm256_setr_pd(0.0, 0.125, 0.25, 0.375), _mm256_set1_pd(offset));
     return _mm256_add_pd(_mm256_mul_pd(fx, _mm256_set1_pd(step)), _mm256_set1_pd(start));
 }
 
 // Eight pixels move a quarter toward their texels, the avg identity of blendSixteen.
-__attribute__((target("avx2"))) void blendEightAvx2(Pixel* at, __m256i indices)
+BRINKHOEF_TARGET_AVX2 void blendEightAvx2(Pixel* at, __m256i indices)
 {
     const __m256i texel = _mm256_i32gather_epi32(reinterpret_cast<const int*>(warpTexture), indices, 4);
     __m256i* words = reinterpret_cast<__m256i*>(at);
@@ -216,14 +216,14 @@ __attribute__((target("avx2"))) void blendEightAvx2(Pixel* at, __m256i indices)
 }
 
 // The low 32 bits of each double of a and b, as a0 a1 b0 b1 | a2 a3 b2 b3.
-__attribute__((target("avx2"))) __m256i lowWords(__m256d a, __m256d b)
+BRINKHOEF_TARGET_AVX2 __m256i lowWords(__m256d a, __m256d b)
 {
     return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(a), _mm256_castpd_ps(b), 0x88));
 }
 
 // (v & 255) << 8 | (u & 255) for eight pixels, from their coordinates in two halves. Adding
 // 1.5 * 2^52 leaves a double's nearest integer (ties to even) in its low 32 bits.
-__attribute__((target("avx2"))) __m256i texelIndicesAvx2(const HalfWalk& low, const HalfWalk& high)
+BRINKHOEF_TARGET_AVX2 __m256i texelIndicesAvx2(const HalfWalk& low, const HalfWalk& high)
 {
     const __m256d toInteger = _mm256_set1_pd(0x1.8p52);
     const __m256i u = lowWords(_mm256_add_pd(low.u, toInteger), _mm256_add_pd(high.u, toInteger));
@@ -235,7 +235,7 @@ __attribute__((target("avx2"))) __m256i texelIndicesAvx2(const HalfWalk& low, co
 
 // Whole frames a column of cells at a time, walked from top to bottom as drawWarpCellsAvx512
 // does; a column holding a value that would not sum exactly is drawn cell by cell instead.
-__attribute__((target("avx2"))) void drawWarpCellsAvx2(Pixel* pixels)
+BRINKHOEF_TARGET_AVX2 void drawWarpCellsAvx2(Pixel* pixels)
 {
     ColumnSums g;
     readColumnSums(g);
@@ -265,7 +265,6 @@ __attribute__((target("avx2"))) void drawWarpCellsAvx2(Pixel* pixels)
     }
 }
 
-#define BRINKHOEF_AVX512 "avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,fma"
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's own headers start casts and conversions from an undefined vector and then warn
 // about it.
@@ -281,14 +280,14 @@ struct CellWalk {
 };
 
 // left + fx * (right - left) for the eight columns of a cell, fx = 0, 1/8, ..., 7/8.
-__attribute__((target(BRINKHOEF_AVX512))) __m512d across(double left, double right)
+BRINKHOEF_TARGET_AVX512 __m512d across(double left, double right)
 {
     const __m512d fx = _mm512_setr_pd(0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875);
     return _mm512_fmadd_pd(fx, _mm512_set1_pd(right - left), _mm512_set1_pd(left));
 }
 
 // Exact under cornersSumExactly, so the fused multiply-adds round nothing away.
-__attribute__((target(BRINKHOEF_AVX512))) void startCell(const CellCorners& k, CellWalk& w)
+BRINKHOEF_TARGET_AVX512 void startCell(const CellCorners& k, CellWalk& w)
 {
     const __m512d eighth = _mm512_set1_pd(0.125);
     w.u = across(k.uTL, k.uTR);
@@ -298,24 +297,21 @@ __attribute__((target(BRINKHOEF_AVX512))) void startCell(const CellCorners& k, C
 }
 
 // The texel indices (v & 255) << 8 | (u & 255) of eight pixels. Adding 1.5 * 2^52 leaves a
-// double's nearest integer (ties to even) in its low bits, in two's complement; one byte
-// shuffle then picks the low byte of each u and v.
-__attribute__((target(BRINKHOEF_AVX512))) __m256i texelIndices(__m512d u, __m512d v)
+// double's nearest integer (ties to even) in its low bits, in two's complement; v's low byte
+// is shifted in beside u's within each 64-bit lane, and the lanes are narrowed to 32 bits.
+BRINKHOEF_TARGET_AVX512 __m256i texelIndices(__m512d u, __m512d v)
 {
     const __m512d toInteger = _mm512_set1_pd(0x1.8p52);
-    const __m512i picks = _mm512_set_epi8(
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 64 + 56, 56, 0, 0, 64 + 48, 48, 0, 0, 64 + 40, 40, 0, 0, 64 + 32, 32,
-        0, 0, 64 + 24, 24, 0, 0, 64 + 16, 16, 0, 0, 64 + 8, 8, 0, 0, 64, 0);
-    const __m512i both = _mm512_maskz_permutex2var_epi8(0x33333333, _mm512_castpd_si512(_mm512_add_pd(u, toInteger)),
-                                                        picks, _mm512_castpd_si512(_mm512_add_pd(v, toInteger)));
-    return _mm512_castsi512_si256(both);
+    const __m512i uBits = _mm512_castpd_si512(_mm512_add_pd(u, toInteger));
+    const __m512i vBits = _mm512_slli_epi64(_mm512_castpd_si512(_mm512_add_pd(v, toInteger)), 8);
+    const __m512i both = _mm512_ternarylogic_epi64(uBits, vBits, _mm512_set1_epi64(0xFF), 0xE4);  // c ? a : b
+    return _mm512_cvtepi64_epi32(_mm512_and_si512(both, _mm512_set1_epi64(0xFFFF)));
 }
 
 // Sixteen pixels, two cells side by side, move a quarter toward their texels. With avg
 // rounding up as the instruction does, floor((a + b) / 2) = ~avg(~a, ~b), so
 // (t + 3o) >> 2 = floor((floor((t + o) / 2) + o) / 2) = ~avg(avg(~t, ~o), ~o).
-__attribute__((target(BRINKHOEF_AVX512))) void blendSixteen(Pixel* at, __m256i leftIndices, __m256i rightIndices)
+BRINKHOEF_TARGET_AVX512 void blendSixteen(Pixel* at, __m256i leftIndices, __m256i rightIndices)
 {
     // One gather of sixteen beats two of eight here, with the halves put together first.
     const __m512i indices = _mm512_inserti64x4(_mm512_castsi256_si512(leftIndices), rightIndices, 1);
@@ -329,7 +325,7 @@ __attribute__((target(BRINKHOEF_AVX512))) void blendSixteen(Pixel* at, __m256i l
 }
 
 // The same for eight pixels, one cell row.
-__attribute__((target(BRINKHOEF_AVX512))) void blendEight(Pixel* at, __m256i indices)
+BRINKHOEF_TARGET_AVX512 void blendEight(Pixel* at, __m256i indices)
 {
     const __m256i texel = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), 0xFF, indices, warpTexture, 4);
     __m256i* words = reinterpret_cast<__m256i*>(at);
@@ -341,7 +337,7 @@ __attribute__((target(BRINKHOEF_AVX512))) void blendEight(Pixel* at, __m256i ind
     _mm256_storeu_si256(words, _mm256_ternarylogic_epi32(notNew, old, fourthByte, 0x8D));  // c ? b : ~a
 }
 
-__attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellAvx512(Pixel* pixels, int x, int y, const CellCorners& k)
+BRINKHOEF_TARGET_AVX512 void drawWarpCellAvx512(Pixel* pixels, int x, int y, const CellCorners& k)
 {
     if (!cornersSumExactly(k)) {
         drawWarpCellReference(pixels, x, y, k);
@@ -359,13 +355,13 @@ __attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellAvx512(Pixel* pixels,
 
 // Down the column of cells i: its top row, then the change per pixel row of each cell in turn.
 // After a cell's eight rows the walk stands exactly on the next cell's top row.
-__attribute__((target(BRINKHOEF_AVX512))) void startColumn(const ColumnSums& g, int i, CellWalk& w)
+BRINKHOEF_TARGET_AVX512 void startColumn(const ColumnSums& g, int i, CellWalk& w)
 {
     w.u = across(g.uTop[i], g.uTop[i + 1]);
     w.v = across(g.vTop[i], g.vTop[i + 1]);
 }
 
-__attribute__((target(BRINKHOEF_AVX512))) void enterCell(const ColumnSums& g, int i, int j, CellWalk& w)
+BRINKHOEF_TARGET_AVX512 void enterCell(const ColumnSums& g, int i, int j, CellWalk& w)
 {
     const __m512d fx = _mm512_setr_pd(0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875);
     w.du = _mm512_fmadd_pd(fx, _mm512_set1_pd(g.uDownAcross[i][j]), _mm512_set1_pd(g.uDown[i][j]));
@@ -375,7 +371,7 @@ __attribute__((target(BRINKHOEF_AVX512))) void enterCell(const ColumnSums& g, in
 // Whole frames, two columns of cells side by side at a time, walked from top to bottom: only
 // the change per row is set up anew for each cell. A column holding a value that would not
 // sum exactly (one within 2^-8 of 0, which hardly ever comes) is drawn cell by cell instead.
-__attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellsAvx512(Pixel* pixels)
+BRINKHOEF_TARGET_AVX512 void drawWarpCellsAvx512(Pixel* pixels)
 {
     ColumnSums g;
     readColumnSums(g);
@@ -407,29 +403,20 @@ __attribute__((target(BRINKHOEF_AVX512))) void drawWarpCellsAvx512(Pixel* pixels
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-#undef BRINKHOEF_AVX512
 #endif
 
-std::vector<WarpDrawVariant> supportedVariants()
-{
-    std::vector<WarpDrawVariant> variants;
-#ifdef BRINKHOEF_WARP_SIMD
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("fma"))
-        variants.push_back({"avx512", drawWarpCellAvx512, drawWarpCellsAvx512});
-    if (__builtin_cpu_supports("avx2"))
-        variants.push_back({"avx2", drawWarpCellAvx2, drawWarpCellsAvx2});
+const WarpDrawVariant variants[] = {
+    {CpuLevel::plain, drawWarpCellReference, drawCellsOneByOne<drawWarpCellReference>},
+#ifdef BRINKHOEF_AVX_VARIANTS
+    {CpuLevel::avx2, drawWarpCellAvx2, drawWarpCellsAvx2},
+    {CpuLevel::avx512, drawWarpCellAvx512, drawWarpCellsAvx512},
 #endif
-    // Also the only choice under AddressSanitizer, which does not see into intrinsics.
-    variants.push_back({"plain", drawWarpCellReference, drawCellsOneByOne<drawWarpCellReference>});
-    return variants;
-}
+};
 
-const WarpDrawVariant& bestVariant()
+const WarpDrawVariant& chosenVariant()
 {
-    static const WarpDrawVariant best = warpDrawVariants().front();
-    return best;
+    static const WarpDrawVariant& chosen = pickVariant(warpDrawVariants());
+    return chosen;
 }
 
 }  // namespace
@@ -453,17 +440,16 @@ void drawWarpCellReference(Pixel* pixels, int x, int y, const CellCorners& k)
 
 void drawWarpCell(Pixel* pixels, int x, int y, const CellCorners& corners)
 {
-    bestVariant().drawCell(pixels, x, y, corners);
+    chosenVariant().drawCell(pixels, x, y, corners);
 }
 
 void drawWarpCells(Pixel* pixels)
 {
-    bestVariant().drawCells(pixels);
+    chosenVariant().drawCells(pixels);
 }
 
 std::span<const WarpDrawVariant> warpDrawVariants()
 {
-    static const std::vector<WarpDrawVariant> variants = supportedVariants();
     return variants;
 }
 

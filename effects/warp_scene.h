@@ -1,6 +1,7 @@
 #pragma once
 #include <span>
 
+#include "base/cpu.h"
 #include "effects/scene.h"
 
 // Texture coordinates at one grid corner, in texels, not yet wrapped.
@@ -21,8 +22,13 @@ extern WarpPoint warpGrid[warpGridSize][warpGridSize];
 
 // Fills all of warpGrid for t (a quarter of the demo time): zoom, rotation, drift, wobble.
 void computeWarpGrid(float t);
-// The plain scalar form of computeWarpGrid, which gives the very same floats.
-void computeWarpGridReference(float t);
+// One instruction-set variant of computeWarpGrid; every one gives the very same floats.
+struct WarpGridVariant {
+    CpuLevel level;
+    void (*compute)(float t);
+};
+// Every variant this build has, from plain up; computeWarpGrid runs the best that cpuRuns.
+std::span<const WarpGridVariant> warpGridVariants();
 // Draws the 32x32 cells of the grid into the 256x256 window. Needs warpTexture.
 void drawWarpCells(Pixel* pixels);
 // Blends one 8x8 cell, top-left pixel (x, y), into the window: each colour byte becomes
@@ -34,12 +40,12 @@ void drawWarpCellReference(Pixel* pixels, int x, int y, const CellCorners& corne
 
 // One instruction-set variant of the cell drawing.
 struct WarpDrawVariant {
-    const char* name;
+    CpuLevel level;
     void (*drawCell)(Pixel* pixels, int x, int y, const CellCorners& corners);
     void (*drawCells)(Pixel* pixels);
 };
-// The variants this processor runs, best first, the plain reference last; drawWarpCell and
-// drawWarpCells use the first. Listed so that tests can hold each to the reference.
+// Every variant this build has, from plain up; drawWarpCell and drawWarpCells use the best
+// that cpuRuns. Listed so that tests and benchmarks can reach each.
 std::span<const WarpDrawVariant> warpDrawVariants();
 
 // Registry scene 1. Leaves the window untouched when the texture could not be used.

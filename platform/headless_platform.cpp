@@ -30,7 +30,7 @@ bool HeadlessPlatform::displayAddCloseHandler(CloseHandler handler)
 bool HeadlessPlatform::displayPresent(const Pixel* pixels)
 {
     const bool recording = !settings.recordDirectory.empty();
-    const PixelConverter converter = recording ? convertBgr24 : settings.converter;
+    const PixelConverter converter = recording ? chooseConverter(24, 0xFF, 0xFF00, 0xFF0000) : settings.converter;
     for (int y = 0; y < height; ++y)
         converter(pixels + std::size_t(y) * width, converted.data() + y * pitch, width);
 

@@ -9,7 +9,7 @@ struct HeadlessSettings {
     std::string recordDirectory;  // empty: frames are converted, then dropped
     long frameLimit = 0;          // close after this many presented frames; 0: never
     int fps = 60;
-    PixelConverter converter = convertRgb32;  // ignored when recording (PNG takes R, G, B)
+    PixelConverter converter = chooseConverter(32, 0xFF0000, 0xFF00, 0xFF);  // ignored when recording (PNG: R, G, B)
 };
 
 // No window and no sound: the same start-up and frame loop with a fixed clock that runs at
