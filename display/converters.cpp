@@ -21,10 +21,6 @@ constexpr ConverterKernel bgr32[] = {
 #ifdef BRINKHOEF_SSE_VARIANTS
     {CpuLevel::ssse3, x86::convertBgr32Ssse3},
 #endif
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, x86::convertBgr32Avx2},
-    {CpuLevel::avx512, x86::convertBgr32Avx512},
-#endif
 };
 constexpr ConverterKernel rgb24[] = {
     {CpuLevel::plain, reference::convertRgb24},

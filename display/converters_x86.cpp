@@ -9,44 +9,27 @@
 
 namespace x86 {
 
+namespace {
+
 using RestOfRow = void (*)(const Pixel*, std::uint8_t*, std::int32_t);
 
-static __m128i load4(const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-static void store16(std::uint8_t* d, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); }
-
-BRINKHOEF_TARGET_AVX2 static __m256i load8(const Pixel* p)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-BRINKHOEF_TARGET_AVX2 static void store32(std::uint8_t* d, __m256i v)
-{
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
-}
+__m128i load4(const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void store16(std::uint8_t* d, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); }
 
 // Byte shuffles within each 16 bytes: bgr32 swaps red and blue and zeroes the fourth byte;
 // the 24-bit ones gather four pixels' colour bytes into the low 12 bytes (the top 4 become 0).
-alignas(16) static const std::int8_t swapRedBlue[16] = {2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1};
-alignas(16) static const std::int8_t gatherBgr[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
-alignas(16) static const std::int8_t gatherRgb[16] = {2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1};
+alignas(16) const std::int8_t swapRedBlue[16] = {2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1};
+alignas(16) const std::int8_t gatherBgr[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
+alignas(16) const std::int8_t gatherRgb[16] = {2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1};
 
-static __m128i shuffle128(const std::int8_t* bytes)
+__m128i shuffle128(const std::int8_t* bytes)
 {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-BRINKHOEF_TARGET_SSSE3 void convertBgr32Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    const __m128i swap = shuffle128(swapRedBlue);
-    std::int32_t i = 0;
-    for (; i + 4 <= count; i += 4)
-        store16(d + 4 * i, _mm_shuffle_epi8(load4(s + i), swap));
-    reference::convertBgr32(s + i, d + 4 * i, count - i);
-}
-
 // 16 pixels a step: four gathered 12-byte groups joined into three 16-byte stores.
-BRINKHOEF_TARGET_SSSE3 static std::int32_t convert24Ssse3(const Pixel* s, std::uint8_t* d,
-                                                                    std::int32_t count, __m128i gather)
+BRINKHOEF_TARGET_SSSE3 std::int32_t convert24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count,
+                                                   __m128i gather)
 {
     std::int32_t i = 0;
     for (; i + 16 <= count; i += 16) {
@@ -60,18 +43,6 @@ BRINKHOEF_TARGET_SSSE3 static std::int32_t convert24Ssse3(const Pixel* s, std::u
         store16(out + 32, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(e, 4)));
     }
     return i;
-}
-
-BRINKHOEF_TARGET_SSSE3 void convertRgb24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherBgr));
-    reference::convertRgb24(s + done, d + 3 * done, count - done);
-}
-
-BRINKHOEF_TARGET_SSSE3 void convertBgr24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherRgb));
-    reference::convertBgr24(s + done, d + 3 * done, count - done);
 }
 
 // The 16-bit formats in 32-bit lanes. Red's and blue's top five bits are kept in the two 16-bit
@@ -91,7 +62,7 @@ constexpr Pack16 rgb555{0x20000008, 0xF800, 6};
 constexpr Pack16 bgr555{0x00082000, 0xF800, 6};
 
 template <Pack16 f>
-static __m128i lanes16(__m128i p)
+__m128i lanes16(__m128i p)
 {
     const __m128i redBlue = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(f.weights));
     const __m128i v = _mm_or_si128(redBlue, _mm_and_si128(p, _mm_set1_epi32(f.greenMask)));
@@ -105,7 +76,7 @@ static __m128i lanes16(__m128i p)
 }
 
 template <Pack16 f, RestOfRow rest>
-static void convert16Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+void convert16Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     std::int32_t i = 0;
     for (; i + 8 <= count; i += 8)
@@ -113,8 +84,9 @@ static void convert16Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
     rest(s + i, d + 2 * i, count - i);
 }
 
+#ifdef BRINKHOEF_AVX_VARIANTS
 template <Pack16 f>
-BRINKHOEF_TARGET_AVX2 static __m256i lanes16Avx2(__m256i p)
+BRINKHOEF_TARGET_AVX2 __m256i lanes16Avx2(__m256i p)
 {
     const __m256i redBlue =
         _mm256_madd_epi16(_mm256_and_si256(p, _mm256_set1_epi32(0x00F800F8)), _mm256_set1_epi32(f.weights));
@@ -122,29 +94,58 @@ BRINKHOEF_TARGET_AVX2 static __m256i lanes16Avx2(__m256i p)
 }
 
 template <Pack16 f, RestOfRow rest>
-BRINKHOEF_TARGET_AVX2 static void convert16Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+BRINKHOEF_TARGET_AVX2 void convert16Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     std::int32_t i = 0;
     for (; i + 16 <= count; i += 16) {
+        const __m256i low = lanes16Avx2<f>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+        const __m256i high = lanes16Avx2<f>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8)));
         // Narrowing works within each 16-byte half; the permute puts the four quarters in order.
-        const __m256i packed = _mm256_packus_epi32(lanes16Avx2<f>(load8(s + i)), lanes16Avx2<f>(load8(s + i + 8)));
-        store32(d + 2 * i, _mm256_permute4x64_epi64(packed, 0xD8));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i), packed);
     }
     rest(s + i, d + 2 * i, count - i);
+}
+#endif
+
+}  // namespace
+
+BRINKHOEF_TARGET_SSSE3 void convertBgr32Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    const __m128i swap = shuffle128(swapRedBlue);
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        store16(d + 4 * i, _mm_shuffle_epi8(load4(s + i), swap));
+    reference::convertBgr32(s + i, d + 4 * i, count - i);
+}
+
+BRINKHOEF_TARGET_SSSE3 void convertRgb24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherBgr));
+    reference::convertRgb24(s + done, d + 3 * done, count - done);
+}
+
+BRINKHOEF_TARGET_SSSE3 void convertBgr24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherRgb));
+    reference::convertBgr24(s + done, d + 3 * done, count - done);
 }
 
 void convertRgb565Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     convert16Sse2<rgb565, reference::convertRgb565>(s, d, count);
 }
+
 void convertBgr565Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     convert16Sse2<bgr565, reference::convertBgr565>(s, d, count);
 }
+
 void convertRgb555Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     convert16Sse2<rgb555, reference::convertRgb555>(s, d, count);
 }
+
 void convertBgr555Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     convert16Sse2<bgr555, reference::convertBgr555>(s, d, count);
@@ -155,37 +156,20 @@ BRINKHOEF_TARGET_AVX2 void convertRgb565Avx2(const Pixel* s, std::uint8_t* d, st
 {
     convert16Avx2<rgb565, reference::convertRgb565>(s, d, count);
 }
+
 BRINKHOEF_TARGET_AVX2 void convertBgr565Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     convert16Avx2<bgr565, reference::convertBgr565>(s, d, count);
 }
+
 BRINKHOEF_TARGET_AVX2 void convertRgb555Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     convert16Avx2<rgb555, reference::convertRgb555>(s, d, count);
 }
+
 BRINKHOEF_TARGET_AVX2 void convertBgr555Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     convert16Avx2<bgr555, reference::convertBgr555>(s, d, count);
-}
-
-// The same swap as the SSSE3 kernel, 8 and 16 pixels a step: the byte shuffle works within
-// each 16 bytes, so the pattern is repeated in every quarter.
-BRINKHOEF_TARGET_AVX2 void convertBgr32Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    const __m256i swap = _mm256_broadcastsi128_si256(shuffle128(swapRedBlue));
-    std::int32_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        store32(d + 4 * i, _mm256_shuffle_epi8(load8(s + i), swap));
-    reference::convertBgr32(s + i, d + 4 * i, count - i);
-}
-
-BRINKHOEF_TARGET_AVX512 void convertBgr32Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    const __m512i swap = _mm512_set4_epi32(int(0xFF0C0D0E), int(0xFF08090A), int(0xFF040506), int(0xFF000102));  // swapRedBlue
-    std::int32_t i = 0;
-    for (; i + 16 <= count; i += 16)
-        _mm512_storeu_si512(d + 4 * i, _mm512_shuffle_epi8(_mm512_loadu_si512(s + i), swap));
-    reference::convertBgr32(s + i, d + 4 * i, count - i);
 }
 #endif
 

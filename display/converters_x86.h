@@ -17,8 +17,6 @@ void convertBgr565Sse2(const Pixel* source, std::uint8_t* destination, std::int3
 void convertRgb555Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 void convertBgr555Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 #ifdef BRINKHOEF_AVX_VARIANTS
-void convertBgr32Avx2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertBgr32Avx512(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 void convertRgb565Avx2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 void convertBgr565Avx2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 void convertRgb555Avx2(const Pixel* source, std::uint8_t* destination, std::int32_t count);

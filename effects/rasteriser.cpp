@@ -98,34 +98,6 @@ struct Avx512Ops {
         _mm512_mask_storeu_epi8(row, colourBytes & ((std::uint64_t(1) << (4 * tail)) - 1), rgb);
     }
 };
-
-struct Avx2Ops {
-    BRINKHOEF_TARGET_AVX2 static int ceil(double v)
-    {
-        const __m128d x = _mm_set_sd(v);
-        return _mm_cvtsd_si32(_mm_round_sd(x, x, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
-    }
-    BRINKHOEF_TARGET_AVX2 static int clampedCeil(float x, float width)
-    {
-        const __m128 clamped = _mm_min_ss(_mm_max_ss(_mm_set_ss(x), _mm_setzero_ps()), _mm_set_ss(width));
-        return _mm_cvtss_si32(_mm_round_ss(clamped, clamped, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
-    }
-    // No byte-masked stores here: read, keep the fourth byte, write; the tail under a word mask.
-    BRINKHOEF_TARGET_AVX2 static void storeSpan(Pixel* row, int count, Pixel colour)
-    {
-        const __m256i rgb = _mm256_set1_epi32(int(colour & 0xFFFFFFu));
-        const __m256i fourth = _mm256_set1_epi32(int(0xFF000000u));
-        for (; count >= 8; count -= 8, row += 8) {
-            __m256i* words = reinterpret_cast<__m256i*>(row);
-            _mm256_storeu_si256(words, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(words), fourth), rgb));
-        }
-        // The tail under a word mask, empty for an empty span (no memory touched).
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        int* words = reinterpret_cast<int*>(row);
-        const __m256i old = _mm256_maskload_epi32(words, mask);
-        _mm256_maskstore_epi32(words, mask, _mm256_or_si256(_mm256_and_si256(old, fourth), rgb));
-    }
-};
 #endif
 
 // Sets the walker on its active segment; returns the sample rows it covers (0: none, and
@@ -267,12 +239,6 @@ BRINKHOEF_TARGET_AVX512 __attribute__((flatten)) void fillAvx512(const Point (&p
 {
     fillWithinLimit<Avx512Ops>(points, colour, pixels, width, height);
 }
-
-BRINKHOEF_TARGET_AVX2 __attribute__((flatten)) void fillAvx2(const Point (&points)[3], Pixel colour, Pixel* pixels,
-                                                             int width, int height)
-{
-    fillWithinLimit<Avx2Ops>(points, colour, pixels, width, height);
-}
 #endif
 
 struct ClipPoint {
@@ -356,7 +322,6 @@ void fillTriangleUsing(const Triangle2D& tri, Pixel colour, Pixel* pixels, int w
 const FillVariant variants[] = {
     {CpuLevel::plain, fillTriangleUsing<fillPlain>},
 #ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, fillTriangleUsing<fillAvx2>},
     {CpuLevel::avx512, fillTriangleUsing<fillAvx512>},
 #endif
 };
