@@ -30,14 +30,14 @@ inline bool cpuRuns(CpuLevel level)
     return level <= cpuLevel();
 }
 
-// The row of a module's variant table to use: the last whose level may run. The rows go up
-// by level and the first is the plain one, which runs everywhere.
+// The row of a module's variant table to use: the last whose level is at most level. The
+// rows go up by level and the first is the plain one, which runs everywhere.
 template <class Row>
-const Row& pickVariant(std::span<const Row> rows)
+const Row& pickVariant(std::span<const Row> rows, CpuLevel level = cpuLevel())
 {
     const Row* best = &rows.front();
     for (const Row& row : rows)
-        if (cpuRuns(row.level))
+        if (row.level <= level)
             best = &row;
     return *best;
 }
