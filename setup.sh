@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libfontconfig-dev libfreetype-dev libpng-dev
   # tests, benchmarks, fuzzers
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  libpixman-1-dev libsdl2-image-dev
+  libpixman-1-dev libsdl2-image-dev valgrind
   # display tests without a screen
   xvfb xauth xdotool x11-apps x11-utils libx11-dev libxdamage-dev
   # data generation
