@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,15 @@ TEST(Cpu, TheProgramSaysOnceThatItIgnoresAnUnknownSetting)
     const ProcessResult r = runProcess({BRINKHOEF_PROGRAM, "--record", dir.path, "--frames", "2"}, BRINKHOEF_BINARY_DIR,
                                        {"BRINKHOEF_CPU=fastest"}, 120);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_NE(r.err.find("brinkhoef: BRINKHOEF_CPU=fastest"), std::string::npos) << r.err;
+    // Other lines may come (a missing font, the sanitizer's report): one is about the setting.
+    std::istringstream lines(r.err);
+    int aboutTheSetting = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("BRINKHOEF_CPU") != std::string::npos) {
+            ++aboutTheSetting;
+            EXPECT_EQ(line.rfind("brinkhoef: BRINKHOEF_CPU=fastest ", 0), 0u) << line;
+        }
+    EXPECT_EQ(aboutTheSetting, 1) << r.err;
 }
 
 }  // namespace
