@@ -41,6 +41,7 @@ constexpr ConverterKernel rgb565[] = {
 #endif
 #ifdef BRINKHOEF_AVX_VARIANTS
     {CpuLevel::avx2, x86::convertRgb565Avx2},
+    {CpuLevel::avx512, x86::convertRgb565Avx512},
 #endif
 };
 constexpr ConverterKernel bgr565[] = {
@@ -50,6 +51,7 @@ constexpr ConverterKernel bgr565[] = {
 #endif
 #ifdef BRINKHOEF_AVX_VARIANTS
     {CpuLevel::avx2, x86::convertBgr565Avx2},
+    {CpuLevel::avx512, x86::convertBgr565Avx512},
 #endif
 };
 constexpr ConverterKernel rgb555[] = {
@@ -59,6 +61,7 @@ constexpr ConverterKernel rgb555[] = {
 #endif
 #ifdef BRINKHOEF_AVX_VARIANTS
     {CpuLevel::avx2, x86::convertRgb555Avx2},
+    {CpuLevel::avx512, x86::convertRgb555Avx512},
 #endif
 };
 constexpr ConverterKernel bgr555[] = {
@@ -68,6 +71,7 @@ constexpr ConverterKernel bgr555[] = {
 #endif
 #ifdef BRINKHOEF_AVX_VARIANTS
     {CpuLevel::avx2, x86::convertBgr555Avx2},
+    {CpuLevel::avx512, x86::convertBgr555Avx512},
 #endif
 };
 

@@ -106,6 +106,35 @@ BRINKHOEF_TARGET_AVX2 void convert16Avx2(const Pixel* s, std::uint8_t* d, std::i
     }
     rest(s + i, d + 2 * i, count - i);
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's own headers start shifts and narrowings from an undefined vector and then warn
+// about it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The same sums 16 pixels a register, narrowed in order by one instruction: about half the
+// work of the AVX2 form a pixel, which keeps the 16-bit formats near memcpy when another
+// program shares the core.
+template <Pack16 f, RestOfRow rest>
+BRINKHOEF_TARGET_AVX512 void convert16Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    const __m512i redBlueBits = _mm512_set1_epi32(0x00F800F8), weights = _mm512_set1_epi32(f.weights),
+                  greenBits = _mm512_set1_epi32(f.greenMask);
+    std::int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i p = _mm512_loadu_si512(s + i);
+        const __m512i redBlue = _mm512_madd_epi16(_mm512_and_si512(p, redBlueBits), weights);
+        const __m512i v = _mm512_ternarylogic_epi32(redBlue, p, greenBits, 0xF8);  // a | (b & c)
+        const __m256i packed = _mm512_cvtepi32_epi16(_mm512_srli_epi32(v, f.shift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i), packed);
+    }
+    rest(s + i, d + 2 * i, count - i);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 }  // namespace
@@ -170,6 +199,26 @@ BRINKHOEF_TARGET_AVX2 void convertRgb555Avx2(const Pixel* s, std::uint8_t* d, st
 BRINKHOEF_TARGET_AVX2 void convertBgr555Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     convert16Avx2<bgr555, reference::convertBgr555>(s, d, count);
+}
+
+BRINKHOEF_TARGET_AVX512 void convertRgb565Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx512<rgb565, reference::convertRgb565>(s, d, count);
+}
+
+BRINKHOEF_TARGET_AVX512 void convertBgr565Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx512<bgr565, reference::convertBgr565>(s, d, count);
+}
+
+BRINKHOEF_TARGET_AVX512 void convertRgb555Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx512<rgb555, reference::convertRgb555>(s, d, count);
+}
+
+BRINKHOEF_TARGET_AVX512 void convertBgr555Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx512<bgr555, reference::convertBgr555>(s, d, count);
 }
 #endif
 
