@@ -2,7 +2,7 @@
 #include <bit>
 #include <cmath>
 
-#include "effects/warp_scene.h"
+#include "effects/warp_grid.h"
 
 WarpPoint warpGrid[warpGridSize][warpGridSize];
 
