@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the unit and end-to-end tests on the release
-# build, the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# the fuzzers of the file readers for a minute each.
+# build, 200 recorded frames under valgrind's memcheck, the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzzers of the file readers for
+# a minute each.
 # Needs no display: the tests that want one start their own Xvfb or headless sway.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -28,6 +29,13 @@ cmake --build build -j"$(nproc)"
 jobs=$(nproc)
 echo "== tests (release build)"
 (cd build && ctest --output-on-failure -j"$jobs")
+
+echo "== 200 recorded frames under valgrind memcheck"
+# Capped at SSE2: valgrind does not know every newer instruction the variants use.
+frames=$(mktemp -d)
+(cd build && BRINKHOEF_CPU=sse2 valgrind --quiet --error-exitcode=1 \
+  ./brinkhoef --record "$frames" --frames 200)
+rm -rf "$frames"
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINKHOEF_SANITIZE=ON \

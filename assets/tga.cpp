@@ -14,51 +14,13 @@ static Pixel expandPixel(const std::uint8_t* p)
 }
 
 // One stored row, 3 bytes a pixel (blue, green, red), to Pixels with a zero fourth byte,
-// left to right or reversed. The plain form, and the rest of each row in the fast one.
-static void expandRowPlain(const std::uint8_t* source, Pixel* destination, int width, bool reversed, int from)
+// left to right or reversed. Plain on every processor: a vector form loaded the two pictures
+// 0.1 ms sooner, once, in a start-up of some 70 ms.
+static void expandRow(const std::uint8_t* source, Pixel* destination, int width, bool reversed)
 {
-    for (int x = from; x < width; ++x)
+    for (int x = 0; x < width; ++x)
         destination[reversed ? width - 1 - x : x] = expandPixel(source + 3 * x);
 }
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-
-// Four pixels per shuffle; loads stay 16 bytes inside the row, the rest goes the plain way.
-__attribute__((target("ssse3"))) static void expandRowSsse3(const std::uint8_t* source, Pixel* destination,
-                                                             int width, bool reversed)
-{
-    const __m128i forward = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i backward = _mm_setr_epi8(9, 10, 11, -1, 6, 7, 8, -1, 3, 4, 5, -1, 0, 1, 2, -1);
-    int x = 0;
-    if (reversed) {
-        for (; 3 * x + 16 <= 3 * width; x += 4) {
-            const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * x));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + width - 4 - x), _mm_shuffle_epi8(stored, backward));
-        }
-    } else {
-        for (; 3 * x + 16 <= 3 * width; x += 4) {
-            const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * x));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + x), _mm_shuffle_epi8(stored, forward));
-        }
-    }
-    expandRowPlain(source, destination, width, reversed, x);
-}
-
-static void expandRow(const std::uint8_t* source, Pixel* destination, int width, bool reversed)
-{
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3)
-        expandRowSsse3(source, destination, width, reversed);
-    else
-        expandRowPlain(source, destination, width, reversed, 0);
-}
-#else
-static void expandRow(const std::uint8_t* source, Pixel* destination, int width, bool reversed)
-{
-    expandRowPlain(source, destination, width, reversed, 0);
-}
-#endif
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "display/converter_kernels.h"
 #include "display/converters.h"
 #include "display/sdl_formats.h"
 
@@ -102,16 +101,17 @@ void registerAll()
     for (const PixelFormat& format : pixelFormats) {
         const int pixelBytes = format.bits / 8;
         const std::string name = format.name;
-        benchmark::RegisterBenchmark(("convert/" + name + "/ours").c_str(), [&format, pixelBytes](benchmark::State& state) {
-            measure(state, [&] { convertRows(format.converter, pixelBytes); });
+        const PixelConverter chosen = chooseConverter(format.bits, format.redMask, format.greenMask, format.blueMask);
+        benchmark::RegisterBenchmark(("convert/" + name + "/ours").c_str(), [chosen, pixelBytes](benchmark::State& state) {
+            measure(state, [&] { convertRows(chosen, pixelBytes); });
         });
 
-        // Our vector kernels one by one, so a narrower one can be judged on a machine that
-        // runs a wider one.
-        for (const ConverterKernel& k : converterKernels()) {
-            if (name != k.format || !k.supported())
+        // Each kernel of the format, plain included, so that every one is judged beside the
+        // plain one on a machine that runs a wider one (BRINKHOEF_CPU leaves the wider out).
+        for (const ConverterKernel& k : format.kernels) {
+            if (!cpuRuns(k.level))
                 continue;
-            benchmark::RegisterBenchmark(("convert/" + name + "/" + k.instructions).c_str(),
+            benchmark::RegisterBenchmark(("convert/" + name + "/" + cpuLevelName(k.level)).c_str(),
                                          [&k, pixelBytes](benchmark::State& state) {
                                              measure(state, [&] { convertRows(k.convert, pixelBytes); });
                                          });

@@ -103,12 +103,13 @@ const TriangleSet& largeTriangles()
     return set;
 }
 
-void fillOurs(benchmark::State& state, const TriangleSet& set)
+void fillWith(benchmark::State& state, const TriangleSet& set,
+              void (*fill)(const Triangle2D&, Pixel, Pixel*, int, int))
 {
     WindowBuffer buffer;
     for (auto _ : state) {
         for (std::size_t i = 0; i < set.triangles.size(); ++i)
-            fillTriangle(set.triangles[i], set.colours[i], buffer.data(), side, side);
+            fill(set.triangles[i], set.colours[i], buffer.data(), side, side);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(set.triangles.size()));
@@ -167,10 +168,10 @@ void fillMemset(benchmark::State& state, const TriangleSet& set)
     state.SetBytesProcessed(state.iterations() * std::int64_t(set.totalBytes));
 }
 
-void BM_FillSmall_Ours(benchmark::State& state) { fillOurs(state, smallTriangles()); }
+void BM_FillSmall_Ours(benchmark::State& state) { fillWith(state, smallTriangles(), fillTriangle); }
 void BM_FillSmall_Sdl(benchmark::State& state) { fillSdl(state, smallTriangles()); }
 void BM_FillSmall_Memset(benchmark::State& state) { fillMemset(state, smallTriangles()); }
-void BM_FillLarge_Ours(benchmark::State& state) { fillOurs(state, largeTriangles()); }
+void BM_FillLarge_Ours(benchmark::State& state) { fillWith(state, largeTriangles(), fillTriangle); }
 void BM_FillLarge_Sdl(benchmark::State& state) { fillSdl(state, largeTriangles()); }
 void BM_FillLarge_Memset(benchmark::State& state) { fillMemset(state, largeTriangles()); }
 BENCHMARK(BM_FillSmall_Ours);
@@ -179,6 +180,24 @@ BENCHMARK(BM_FillSmall_Memset);
 BENCHMARK(BM_FillLarge_Ours);
 BENCHMARK(BM_FillLarge_Sdl);
 BENCHMARK(BM_FillLarge_Memset);
+
+// Each fill variant that runs here, plain included, on both sets. The mesh frames below are
+// what the fill serves: BRINKHOEF_CPU picks the variant they use.
+void registerFillVariants()
+{
+    for (const FillVariant& variant : fillVariants()) {
+        if (!cpuRuns(variant.level))
+            continue;
+        const std::string level = cpuLevelName(variant.level);
+        benchmark::RegisterBenchmark(("BM_FillSmall/" + level).c_str(), [&variant](benchmark::State& state) {
+            fillWith(state, smallTriangles(), variant.fillTriangle);
+        });
+        benchmark::RegisterBenchmark(("BM_FillLarge/" + level).c_str(), [&variant](benchmark::State& state) {
+            fillWith(state, largeTriangles(), variant.fillTriangle);
+        });
+    }
+}
+const bool fillVariantsRegistered = (registerFillVariants(), true);
 
 std::vector<std::uint32_t> randomKeys(std::uint32_t count)
 {
@@ -379,7 +398,9 @@ BENCHMARK(BM_WarpGrid);
 void registerWarpCells()
 {
     for (const WarpDrawVariant& variant : warpDrawVariants()) {
-        const std::string name = std::string("BM_WarpCells/") + variant.name;
+        if (!cpuRuns(variant.level))
+            continue;
+        const std::string name = std::string("BM_WarpCells/") + cpuLevelName(variant.level);
         benchmark::RegisterBenchmark(name.c_str(), [&variant](benchmark::State& state) {
             static const std::vector<std::vector<WarpPoint>> grids = [] {
                 std::vector<std::vector<WarpPoint>> all;

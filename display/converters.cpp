@@ -2,78 +2,86 @@
 
 #include <cstring>
 
-#include "display/converter_kernels.h"
 #include "display/converters_reference.h"
+#include "display/converters_x86.h"
 
-void fastCopy(void* destination, const void* source, std::size_t byteCount)
-{
-    // The C library's copy already moves whole cache lines with the widest registers there are.
-    std::memcpy(destination, source, byteCount);
-}
+namespace {
 
-// The widest kernel for this format that the processor runs, else the plain version.
-static PixelConverter fastest(const char* format, PixelConverter plain)
-{
-    PixelConverter best = plain;
-    for (const ConverterKernel& k : converterKernels())
-        if (std::strcmp(k.format, format) == 0 && k.supported())
-            best = k.convert;
-    return best;
-}
-
-void convertRgb32(const Pixel* source, std::uint8_t* destination, std::int32_t count)
+// The pixels as they are: the C library's copy already moves whole cache lines with the
+// widest registers there are.
+void copyRow(const Pixel* source, std::uint8_t* destination, std::int32_t count)
 {
     if (count > 0)
-        fastCopy(destination, source, std::size_t(count) * 4);
+        std::memcpy(destination, source, std::size_t(count) * 4);
 }
 
-void convertBgr32(const Pixel* source, std::uint8_t* destination, std::int32_t count)
-{
-    static const PixelConverter convert = fastest("bgr32", reference::convertBgr32);
-    convert(source, destination, count);
-}
+constexpr ConverterKernel rgb32[] = {{CpuLevel::plain, copyRow}};
+constexpr ConverterKernel bgr32[] = {
+    {CpuLevel::plain, reference::convertBgr32},
+#ifdef BRINKHOEF_SSE_VARIANTS
+    {CpuLevel::ssse3, x86::convertBgr32Ssse3},
+#endif
+};
+constexpr ConverterKernel rgb24[] = {
+    {CpuLevel::plain, reference::convertRgb24},
+#ifdef BRINKHOEF_SSE_VARIANTS
+    {CpuLevel::ssse3, x86::convertRgb24Ssse3},
+#endif
+};
+constexpr ConverterKernel bgr24[] = {
+    {CpuLevel::plain, reference::convertBgr24},
+#ifdef BRINKHOEF_SSE_VARIANTS
+    {CpuLevel::ssse3, x86::convertBgr24Ssse3},
+#endif
+};
+constexpr ConverterKernel rgb565[] = {
+    {CpuLevel::plain, reference::convertRgb565},
+#ifdef BRINKHOEF_SSE_VARIANTS
+    {CpuLevel::sse2, x86::convertRgb565Sse2},
+#endif
+#ifdef BRINKHOEF_AVX_VARIANTS
+    {CpuLevel::avx2, x86::convertRgb565Avx2},
+    {CpuLevel::avx512, x86::convertRgb565Avx512},
+#endif
+};
+constexpr ConverterKernel bgr565[] = {
+    {CpuLevel::plain, reference::convertBgr565},
+#ifdef BRINKHOEF_SSE_VARIANTS
+    {CpuLevel::sse2, x86::convertBgr565Sse2},
+#endif
+#ifdef BRINKHOEF_AVX_VARIANTS
+    {CpuLevel::avx2, x86::convertBgr565Avx2},
+    {CpuLevel::avx512, x86::convertBgr565Avx512},
+#endif
+};
+constexpr ConverterKernel rgb555[] = {
+    {CpuLevel::plain, reference::convertRgb555},
+#ifdef BRINKHOEF_SSE_VARIANTS
+    {CpuLevel::sse2, x86::convertRgb555Sse2},
+#endif
+#ifdef BRINKHOEF_AVX_VARIANTS
+    {CpuLevel::avx2, x86::convertRgb555Avx2},
+    {CpuLevel::avx512, x86::convertRgb555Avx512},
+#endif
+};
+constexpr ConverterKernel bgr555[] = {
+    {CpuLevel::plain, reference::convertBgr555},
+#ifdef BRINKHOEF_SSE_VARIANTS
+    {CpuLevel::sse2, x86::convertBgr555Sse2},
+#endif
+#ifdef BRINKHOEF_AVX_VARIANTS
+    {CpuLevel::avx2, x86::convertBgr555Avx2},
+    {CpuLevel::avx512, x86::convertBgr555Avx512},
+#endif
+};
 
-void convertRgb24(const Pixel* source, std::uint8_t* destination, std::int32_t count)
-{
-    static const PixelConverter convert = fastest("rgb24", reference::convertRgb24);
-    convert(source, destination, count);
-}
-
-void convertBgr24(const Pixel* source, std::uint8_t* destination, std::int32_t count)
-{
-    static const PixelConverter convert = fastest("bgr24", reference::convertBgr24);
-    convert(source, destination, count);
-}
-
-void convertRgb565(const Pixel* source, std::uint8_t* destination, std::int32_t count)
-{
-    static const PixelConverter convert = fastest("rgb565", reference::convertRgb565);
-    convert(source, destination, count);
-}
-
-void convertBgr565(const Pixel* source, std::uint8_t* destination, std::int32_t count)
-{
-    static const PixelConverter convert = fastest("bgr565", reference::convertBgr565);
-    convert(source, destination, count);
-}
-
-void convertRgb555(const Pixel* source, std::uint8_t* destination, std::int32_t count)
-{
-    static const PixelConverter convert = fastest("rgb555", reference::convertRgb555);
-    convert(source, destination, count);
-}
-
-void convertBgr555(const Pixel* source, std::uint8_t* destination, std::int32_t count)
-{
-    static const PixelConverter convert = fastest("bgr555", reference::convertBgr555);
-    convert(source, destination, count);
-}
+}  // namespace
 
 const PixelFormat pixelFormats[8] = {
-    {"rgb32", 32, 0xFF0000, 0xFF00, 0xFF, convertRgb32},  {"bgr32", 32, 0xFF, 0xFF00, 0xFF0000, convertBgr32},
-    {"rgb24", 24, 0xFF0000, 0xFF00, 0xFF, convertRgb24},  {"bgr24", 24, 0xFF, 0xFF00, 0xFF0000, convertBgr24},
-    {"rgb565", 16, 0xF800, 0x7E0, 0x1F, convertRgb565},   {"bgr565", 16, 0x1F, 0x7E0, 0xF800, convertBgr565},
-    {"rgb555", 16, 0x7C00, 0x3E0, 0x1F, convertRgb555},   {"bgr555", 16, 0x1F, 0x3E0, 0x7C00, convertBgr555},
+    {"rgb32", 32, 0xFF0000, 0xFF00, 0xFF, rgb32},  {"bgr32", 32, 0xFF, 0xFF00, 0xFF0000, bgr32},
+    {"rgb24", 24, 0xFF0000, 0xFF00, 0xFF, rgb24},  {"bgr24", 24, 0xFF, 0xFF00, 0xFF0000, bgr24},
+    {"rgb565", 16, 0xF800, 0x7E0, 0x1F, rgb565},   {"bgr565", 16, 0x1F, 0x7E0, 0xF800, bgr565},
+    {"rgb555", 16, 0x7C00, 0x3E0, 0x1F, rgb555},   {"bgr555", 16, 0x1F, 0x3E0, 0x7C00, bgr555},
 };
 
 const PixelFormat* findPixelFormat(const char* name)
@@ -89,6 +97,6 @@ PixelConverter chooseConverter(int bits, std::uint32_t redMask, std::uint32_t gr
 {
     for (const PixelFormat& f : pixelFormats)
         if (f.bits == bits && f.redMask == redMask && f.greenMask == greenMask && f.blueMask == blueMask)
-            return f.converter;
+            return pickVariant(f.kernels).convert;
     return nullptr;
 }

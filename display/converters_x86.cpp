@@ -1,56 +1,35 @@
-// Vector converters for x86-64. Every kernel converts whole batches and hands the rest of the
-// row to the plain version, so a pixel's bytes never depend on where it falls in the row.
 // Loads and stores are unaligned: rows start anywhere (a texture's pitch, a test's odd
 // offset), and on aligned addresses unaligned access costs the same.
-#include "display/converter_kernels.h"
+#include "display/converters_x86.h"
 
 #include "display/converters_reference.h"
 
-#if defined(__x86_64__)
+#ifdef BRINKHOEF_SSE_VARIANTS
 #include <immintrin.h>
 
-static bool hasSse2() { return true; }  // part of x86-64 itself
-static bool hasSsse3() { return __builtin_cpu_supports("ssse3"); }
-static bool hasAvx2() { return __builtin_cpu_supports("avx2"); }
+namespace x86 {
+
+namespace {
 
 using RestOfRow = void (*)(const Pixel*, std::uint8_t*, std::int32_t);
 
-static __m128i load4(const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-static void store16(std::uint8_t* d, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); }
-
-__attribute__((target("avx2"))) static __m256i load8(const Pixel* p)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-__attribute__((target("avx2"))) static void store32(std::uint8_t* d, __m256i v)
-{
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
-}
+__m128i load4(const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void store16(std::uint8_t* d, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); }
 
 // Byte shuffles within each 16 bytes: bgr32 swaps red and blue and zeroes the fourth byte;
 // the 24-bit ones gather four pixels' colour bytes into the low 12 bytes (the top 4 become 0).
-alignas(16) static const std::int8_t swapRedBlue[16] = {2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1};
-alignas(16) static const std::int8_t gatherBgr[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
-alignas(16) static const std::int8_t gatherRgb[16] = {2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1};
+alignas(16) const std::int8_t swapRedBlue[16] = {2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1};
+alignas(16) const std::int8_t gatherBgr[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
+alignas(16) const std::int8_t gatherRgb[16] = {2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1};
 
-static __m128i shuffle128(const std::int8_t* bytes)
+__m128i shuffle128(const std::int8_t* bytes)
 {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-__attribute__((target("ssse3"))) static void convertBgr32Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    const __m128i swap = shuffle128(swapRedBlue);
-    std::int32_t i = 0;
-    for (; i + 4 <= count; i += 4)
-        store16(d + 4 * i, _mm_shuffle_epi8(load4(s + i), swap));
-    reference::convertBgr32(s + i, d + 4 * i, count - i);
-}
-
 // 16 pixels a step: four gathered 12-byte groups joined into three 16-byte stores.
-__attribute__((target("ssse3"))) static std::int32_t convert24Ssse3(const Pixel* s, std::uint8_t* d,
-                                                                    std::int32_t count, __m128i gather)
+BRINKHOEF_TARGET_SSSE3 std::int32_t convert24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count,
+                                                   __m128i gather)
 {
     std::int32_t i = 0;
     for (; i + 16 <= count; i += 16) {
@@ -64,18 +43,6 @@ __attribute__((target("ssse3"))) static std::int32_t convert24Ssse3(const Pixel*
         store16(out + 32, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(e, 4)));
     }
     return i;
-}
-
-__attribute__((target("ssse3"))) static void convertRgb24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherBgr));
-    reference::convertRgb24(s + done, d + 3 * done, count - done);
-}
-
-__attribute__((target("ssse3"))) static void convertBgr24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherRgb));
-    reference::convertBgr24(s + done, d + 3 * done, count - done);
 }
 
 // The 16-bit formats in 32-bit lanes. Red's and blue's top five bits are kept in the two 16-bit
@@ -95,7 +62,7 @@ constexpr Pack16 rgb555{0x20000008, 0xF800, 6};
 constexpr Pack16 bgr555{0x00082000, 0xF800, 6};
 
 template <Pack16 f>
-static __m128i lanes16(__m128i p)
+__m128i lanes16(__m128i p)
 {
     const __m128i redBlue = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(f.weights));
     const __m128i v = _mm_or_si128(redBlue, _mm_and_si128(p, _mm_set1_epi32(f.greenMask)));
@@ -109,7 +76,7 @@ static __m128i lanes16(__m128i p)
 }
 
 template <Pack16 f, RestOfRow rest>
-static void convert16Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+void convert16Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     std::int32_t i = 0;
     for (; i + 8 <= count; i += 8)
@@ -117,8 +84,9 @@ static void convert16Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
     rest(s + i, d + 2 * i, count - i);
 }
 
+#ifdef BRINKHOEF_AVX_VARIANTS
 template <Pack16 f>
-__attribute__((target("avx2"))) static __m256i lanes16Avx2(__m256i p)
+BRINKHOEF_TARGET_AVX2 __m256i lanes16Avx2(__m256i p)
 {
     const __m256i redBlue =
         _mm256_madd_epi16(_mm256_and_si256(p, _mm256_set1_epi32(0x00F800F8)), _mm256_set1_epi32(f.weights));
@@ -126,41 +94,134 @@ __attribute__((target("avx2"))) static __m256i lanes16Avx2(__m256i p)
 }
 
 template <Pack16 f, RestOfRow rest>
-__attribute__((target("avx2"))) static void convert16Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+BRINKHOEF_TARGET_AVX2 void convert16Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     std::int32_t i = 0;
     for (; i + 16 <= count; i += 16) {
+        const __m256i low = lanes16Avx2<f>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+        const __m256i high = lanes16Avx2<f>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8)));
         // Narrowing works within each 16-byte half; the permute puts the four quarters in order.
-        const __m256i packed = _mm256_packus_epi32(lanes16Avx2<f>(load8(s + i)), lanes16Avx2<f>(load8(s + i + 8)));
-        store32(d + 2 * i, _mm256_permute4x64_epi64(packed, 0xD8));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i), packed);
     }
     rest(s + i, d + 2 * i, count - i);
 }
 
-static const ConverterKernel kernels[] = {
-    {"bgr32", "ssse3", convertBgr32Ssse3, hasSsse3},
-    {"rgb24", "ssse3", convertRgb24Ssse3, hasSsse3},
-    {"bgr24", "ssse3", convertBgr24Ssse3, hasSsse3},
-    {"rgb565", "sse2", convert16Sse2<rgb565, reference::convertRgb565>, hasSse2},
-    {"rgb565", "avx2", convert16Avx2<rgb565, reference::convertRgb565>, hasAvx2},
-    {"bgr565", "sse2", convert16Sse2<bgr565, reference::convertBgr565>, hasSse2},
-    {"bgr565", "avx2", convert16Avx2<bgr565, reference::convertBgr565>, hasAvx2},
-    {"rgb555", "sse2", convert16Sse2<rgb555, reference::convertRgb555>, hasSse2},
-    {"rgb555", "avx2", convert16Avx2<rgb555, reference::convertRgb555>, hasAvx2},
-    {"bgr555", "sse2", convert16Sse2<bgr555, reference::convertBgr555>, hasSse2},
-    {"bgr555", "avx2", convert16Avx2<bgr555, reference::convertBgr555>, hasAvx2},
-};
-
-std::span<const ConverterKernel> converterKernels()
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's own headers start shifts and narrowings from an undefined vector and then warn
+// about it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The same sums 16 pixels a register, narrowed in order by one instruction: about half the
+// work of the AVX2 form a pixel, which keeps the 16-bit formats near memcpy when another
+// program shares the core.
+template <Pack16 f, RestOfRow rest>
+BRINKHOEF_TARGET_AVX512 void convert16Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    return kernels;
+    const __m512i redBlueBits = _mm512_set1_epi32(0x00F800F8), weights = _mm512_set1_epi32(f.weights),
+                  greenBits = _mm512_set1_epi32(f.greenMask);
+    std::int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i p = _mm512_loadu_si512(s + i);
+        const __m512i redBlue = _mm512_madd_epi16(_mm512_and_si512(p, redBlueBits), weights);
+        const __m512i v = _mm512_ternarylogic_epi32(redBlue, p, greenBits, 0xF8);  // a | (b & c)
+        const __m256i packed = _mm512_cvtepi32_epi16(_mm512_srli_epi32(v, f.shift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i), packed);
+    }
+    rest(s + i, d + 2 * i, count - i);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+}  // namespace
+
+BRINKHOEF_TARGET_SSSE3 void convertBgr32Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    const __m128i swap = shuffle128(swapRedBlue);
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        store16(d + 4 * i, _mm_shuffle_epi8(load4(s + i), swap));
+    reference::convertBgr32(s + i, d + 4 * i, count - i);
 }
 
-#else
-
-std::span<const ConverterKernel> converterKernels()
+BRINKHOEF_TARGET_SSSE3 void convertRgb24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    return {};
+    const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherBgr));
+    reference::convertRgb24(s + done, d + 3 * done, count - done);
 }
+
+BRINKHOEF_TARGET_SSSE3 void convertBgr24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherRgb));
+    reference::convertBgr24(s + done, d + 3 * done, count - done);
+}
+
+void convertRgb565Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Sse2<rgb565, reference::convertRgb565>(s, d, count);
+}
+
+void convertBgr565Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Sse2<bgr565, reference::convertBgr565>(s, d, count);
+}
+
+void convertRgb555Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Sse2<rgb555, reference::convertRgb555>(s, d, count);
+}
+
+void convertBgr555Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Sse2<bgr555, reference::convertBgr555>(s, d, count);
+}
+
+#ifdef BRINKHOEF_AVX_VARIANTS
+BRINKHOEF_TARGET_AVX2 void convertRgb565Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx2<rgb565, reference::convertRgb565>(s, d, count);
+}
+
+BRINKHOEF_TARGET_AVX2 void convertBgr565Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx2<bgr565, reference::convertBgr565>(s, d, count);
+}
+
+BRINKHOEF_TARGET_AVX2 void convertRgb555Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx2<rgb555, reference::convertRgb555>(s, d, count);
+}
+
+BRINKHOEF_TARGET_AVX2 void convertBgr555Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx2<bgr555, reference::convertBgr555>(s, d, count);
+}
+
+BRINKHOEF_TARGET_AVX512 void convertRgb565Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx512<rgb565, reference::convertRgb565>(s, d, count);
+}
+
+BRINKHOEF_TARGET_AVX512 void convertBgr565Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx512<bgr565, reference::convertBgr565>(s, d, count);
+}
+
+BRINKHOEF_TARGET_AVX512 void convertRgb555Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx512<rgb555, reference::convertRgb555>(s, d, count);
+}
+
+BRINKHOEF_TARGET_AVX512 void convertBgr555Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    convert16Avx512<bgr555, reference::convertBgr555>(s, d, count);
+}
+#endif
+
+}  // namespace x86
 
 #endif

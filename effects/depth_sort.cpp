@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-int sortHistogram[256];
-
 namespace {
+
+// The bucket counters, module-level and shared by both mesh scenes, which sort one at a time.
+int sortHistogram[256];
 
 // Turns the counts of sortHistogram into the buckets' starting positions.
 void bucketStarts()

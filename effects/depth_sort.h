@@ -1,9 +1,6 @@
 #pragma once
 #include <cstdint>
 
-// The bucket counters of sortDepthKeys, shared by both mesh scenes.
-extern int sortHistogram[256];
-
 // Stable sort of count keys by their low 16 bits (two byte-wide counting passes); bits
 // 16..31 travel with their key. The sorted keys end up in scratch; keys is left holding the
 // order by the low byte alone. count 0 leaves both untouched.

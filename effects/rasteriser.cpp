@@ -5,13 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
-#include <vector>
 
+#include "base/cpu.h"
 #include "base/rounding.h"
 
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#ifdef BRINKHOEF_AVX_VARIANTS
 #include <immintrin.h>
-#define BRINKHOEF_RASTER_SIMD 1
 #endif
 
 namespace {
@@ -31,8 +30,11 @@ struct EdgeWalker {
 };
 
 // Module-level, set up afresh by every fill; fills run one at a time on the frame thread.
+// The chains point into corners, the fill's points sorted top to bottom, which is
+// module-level too, so no walker is left pointing at a finished call's stack.
 EdgeWalker leftWalker;
 EdgeWalker rightWalker;
+Point corners[3];
 
 // Beyond this, row numbers and ceil(x) could overflow 32-bit integers and a walk from far
 // above the buffer would step through billions of rows, so a larger triangle is clipped to
@@ -63,14 +65,14 @@ struct PlainOps {
     }
 };
 
-#ifdef BRINKHOEF_RASTER_SIMD
+#ifdef BRINKHOEF_AVX_VARIANTS
 struct Avx512Ops {
     // The conversion rounds up by itself (embedded rounding), MXCSR untouched.
-    __attribute__((target("avx512f,avx512bw"))) static int ceil(double v)
+    BRINKHOEF_TARGET_AVX512 static int ceil(double v)
     {
         return _mm_cvt_roundsd_si32(_mm_set_sd(v), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
     }
-    __attribute__((target("avx512f,avx512bw"))) static int clampedCeil(float x, float width)
+    BRINKHOEF_TARGET_AVX512 static int clampedCeil(float x, float width)
     {
         const __m128 clamped = _mm_min_ss(_mm_max_ss(_mm_set_ss(x), _mm_setzero_ps()), _mm_set_ss(width));
         return _mm_cvt_roundss_si32(clamped, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
@@ -80,7 +82,7 @@ struct Avx512Ops {
     // stores do not straddle cache lines. The tail is one more store under a shorter
     // mask, made even for an empty span (an empty mask touches no memory): empty spans come
     // and go unpredictably in small triangles.
-    __attribute__((target("avx512f,avx512bw"))) static void storeSpan(Pixel* row, int count, Pixel colour)
+    BRINKHOEF_TARGET_AVX512 static void storeSpan(Pixel* row, int count, Pixel colour)
     {
         const __m512i rgb = _mm512_set1_epi32(int(colour & 0xFFFFFFu));
         constexpr std::uint64_t colourBytes = 0x7777777777777777ull;
@@ -94,34 +96,6 @@ struct Avx512Ops {
         }
         const int tail = std::max(count, 0);  // below 16 here
         _mm512_mask_storeu_epi8(row, colourBytes & ((std::uint64_t(1) << (4 * tail)) - 1), rgb);
-    }
-};
-
-struct Avx2Ops {
-    __attribute__((target("avx2"))) static int ceil(double v)
-    {
-        const __m128d x = _mm_set_sd(v);
-        return _mm_cvtsd_si32(_mm_round_sd(x, x, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
-    }
-    __attribute__((target("avx2"))) static int clampedCeil(float x, float width)
-    {
-        const __m128 clamped = _mm_min_ss(_mm_max_ss(_mm_set_ss(x), _mm_setzero_ps()), _mm_set_ss(width));
-        return _mm_cvtss_si32(_mm_round_ss(clamped, clamped, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
-    }
-    // No byte-masked stores here: read, keep the fourth byte, write; the tail under a word mask.
-    __attribute__((target("avx2"))) static void storeSpan(Pixel* row, int count, Pixel colour)
-    {
-        const __m256i rgb = _mm256_set1_epi32(int(colour & 0xFFFFFFu));
-        const __m256i fourth = _mm256_set1_epi32(int(0xFF000000u));
-        for (; count >= 8; count -= 8, row += 8) {
-            __m256i* words = reinterpret_cast<__m256i*>(row);
-            _mm256_storeu_si256(words, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(words), fourth), rgb));
-        }
-        // The tail under a word mask, empty for an empty span (no memory touched).
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        int* words = reinterpret_cast<int*>(row);
-        const __m256i old = _mm256_maskload_epi32(words, mask);
-        _mm256_maskstore_epi32(words, mask, _mm256_or_si256(_mm256_and_si256(old, fourth), rgb));
     }
 };
 #endif
@@ -195,7 +169,9 @@ void walkRows(const EdgeWalker& longSide, const EdgeWalker& shortSide, const Edg
 template <class Ops>
 void fillWithinLimit(const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
 {
-    Point p, q, r;
+    Point& p = corners[0];
+    Point& q = corners[1];
+    Point& r = corners[2];
     sortByY(points, p, q, r);
 
     if (r.y < 0.0f)
@@ -250,7 +226,6 @@ void fillWithinLimit(const Point (&points)[3], Pixel colour, Pixel* pixels, int 
 }
 
 using FillWithinLimit = void (*)(const Point (&)[3], Pixel, Pixel*, int, int);
-using SpanStore = void (*)(Pixel*, int, Pixel);
 
 // One compiled fill per instruction set, each with its row steps inlined.
 __attribute__((flatten)) void fillPlain(const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
@@ -258,27 +233,11 @@ __attribute__((flatten)) void fillPlain(const Point (&points)[3], Pixel colour, 
     fillWithinLimit<PlainOps>(points, colour, pixels, width, height);
 }
 
-#ifdef BRINKHOEF_RASTER_SIMD
-__attribute__((target("avx512f,avx512bw"), flatten)) void fillAvx512(const Point (&points)[3], Pixel colour,
-                                                                    Pixel* pixels, int width, int height)
+#ifdef BRINKHOEF_AVX_VARIANTS
+BRINKHOEF_TARGET_AVX512 __attribute__((flatten)) void fillAvx512(const Point (&points)[3], Pixel colour,
+                                                                 Pixel* pixels, int width, int height)
 {
     fillWithinLimit<Avx512Ops>(points, colour, pixels, width, height);
-}
-
-__attribute__((target("avx2"), flatten)) void fillAvx2(const Point (&points)[3], Pixel colour, Pixel* pixels,
-                                                       int width, int height)
-{
-    fillWithinLimit<Avx2Ops>(points, colour, pixels, width, height);
-}
-
-__attribute__((target("avx512f,avx512bw"))) void storeSpanAvx512(Pixel* row, int count, Pixel colour)
-{
-    Avx512Ops::storeSpan(row, count, colour);
-}
-
-__attribute__((target("avx2"))) void storeSpanAvx2(Pixel* row, int count, Pixel colour)
-{
-    Avx2Ops::storeSpan(row, count, colour);
 }
 #endif
 
@@ -360,51 +319,22 @@ void fillTriangleUsing(const Triangle2D& tri, Pixel colour, Pixel* pixels, int w
     fillTriangleWith(fill, tri, colour, pixels, width, height);
 }
 
-std::vector<FillVariant> supportedVariants()
-{
-    std::vector<FillVariant> variants;
-#ifdef BRINKHOEF_RASTER_SIMD
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-        variants.push_back({"avx512", fillTriangleUsing<fillAvx512>, storeSpanAvx512});
-    if (__builtin_cpu_supports("avx2"))
-        variants.push_back({"avx2", fillTriangleUsing<fillAvx2>, storeSpanAvx2});
+const FillVariant variants[] = {
+    {CpuLevel::plain, fillTriangleUsing<fillPlain>},
+#ifdef BRINKHOEF_AVX_VARIANTS
+    {CpuLevel::avx512, fillTriangleUsing<fillAvx512>},
 #endif
-    // Also the only choice under AddressSanitizer, which does not see into intrinsics' stores.
-    variants.push_back({"plain", fillTriangleUsing<fillPlain>, PlainOps::storeSpan});
-    return variants;
-}
-
-const FillVariant& bestVariant()
-{
-    static const FillVariant best = fillVariants().front();
-    return best;
-}
+};
 
 }  // namespace
 
 void fillTriangle(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height)
 {
-    bestVariant().fillTriangle(tri, colour, pixels, width, height);
-}
-
-void fillSpan(Pixel* row, int count, Pixel colour)
-{
-    bestVariant().fillSpan(row, count, colour);
+    static const FillVariant& chosen = pickVariant(fillVariants());
+    chosen.fillTriangle(tri, colour, pixels, width, height);
 }
 
 std::span<const FillVariant> fillVariants()
 {
-    static const std::vector<FillVariant> variants = supportedVariants();
     return variants;
-}
-
-void fillSpanReference(Pixel* row, int count, Pixel colour)
-{
-    for (int i = 0; i < count; ++i) {
-        auto* bytes = reinterpret_cast<std::uint8_t*>(row + i);  // blue, green, red, fourth
-        bytes[0] = std::uint8_t(colour);
-        bytes[1] = std::uint8_t(colour >> 8);
-        bytes[2] = std::uint8_t(colour >> 16);
-    }
 }

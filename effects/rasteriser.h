@@ -1,6 +1,7 @@
 #pragma once
 #include <span>
 
+#include "base/cpu.h"
 #include "base/pixel.h"
 
 // Three screen points in pixels, x to the right and y downward; the winding does not matter.
@@ -15,18 +16,11 @@ struct Triangle2D {
 // nothing, and a triangle reaching beyond +-2^20 is first clipped to that square.
 void fillTriangle(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height);
 
-// Sets the colour bytes of row[0..count) to colour, keeping each pixel's fourth byte (count
-// 0 or less: nothing): the span store of fillTriangle, vectorised where the processor allows.
-void fillSpan(Pixel* row, int count, Pixel colour);
-// fillSpan as three byte stores per pixel, the form every variant must match.
-void fillSpanReference(Pixel* row, int count, Pixel colour);
-
-// One instruction-set variant of the fill.
+// One instruction-set variant of fillTriangle; every one fills exactly the same bytes.
 struct FillVariant {
-    const char* name;
+    CpuLevel level;
     void (*fillTriangle)(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height);
-    void (*fillSpan)(Pixel* row, int count, Pixel colour);
 };
-// The variants this processor runs, best first, the plain one last; fillTriangle and
-// fillSpan use the first. Listed so that tests can hold each to the plain one.
+// Every variant this build has, from plain up; fillTriangle runs the best that cpuRuns.
+// Listed so that tests and benchmarks can reach each.
 std::span<const FillVariant> fillVariants();

@@ -1,46 +1,7 @@
 #pragma once
-#include <span>
-
 #include "effects/scene.h"
-
-// Texture coordinates at one grid corner, in texels, not yet wrapped.
-struct WarpPoint {
-    float u, v;
-};
-
-// The four corners of one 8x8 cell: top-left, top-right, bottom-left, bottom-right.
-struct CellCorners {
-    float uTL, vTL, uTR, vTR, uBL, vBL, uBR, vBR;
-};
-
-constexpr int warpGridSize = 33;  // corners of 32x32 cells of 8x8 pixels
-// 256x256 texels from texture.tga; null when it is missing or of another size.
-extern Pixel* warpTexture;
-// warpGrid[i][j] belongs to window pixel (8i, 8j): first index along x.
-extern WarpPoint warpGrid[warpGridSize][warpGridSize];
-
-// Fills all of warpGrid for t (a quarter of the demo time): zoom, rotation, drift, wobble.
-void computeWarpGrid(float t);
-// The plain scalar form of computeWarpGrid, which gives the very same floats.
-void computeWarpGridReference(float t);
-// Draws the 32x32 cells of the grid into the 256x256 window. Needs warpTexture.
-void drawWarpCells(Pixel* pixels);
-// Blends one 8x8 cell, top-left pixel (x, y), into the window: each colour byte becomes
-// (texel + 3 * old) >> 2, the fourth byte stays. Coordinates are interpolated in steps of
-// 1/8, rounded to nearest (ties to even) and wrapped by their low 8 bits. Needs warpTexture.
-void drawWarpCell(Pixel* pixels, int x, int y, const CellCorners& corners);
-// The plain per-pixel form of drawWarpCell that the vectorised ones must match.
-void drawWarpCellReference(Pixel* pixels, int x, int y, const CellCorners& corners);
-
-// One instruction-set variant of the cell drawing.
-struct WarpDrawVariant {
-    const char* name;
-    void (*drawCell)(Pixel* pixels, int x, int y, const CellCorners& corners);
-    void (*drawCells)(Pixel* pixels);
-};
-// The variants this processor runs, best first, the plain reference last; drawWarpCell and
-// drawWarpCells use the first. Listed so that tests can hold each to the reference.
-std::span<const WarpDrawVariant> warpDrawVariants();
+#include "effects/warp_cells.h"
+#include "effects/warp_grid.h"
 
 // Registry scene 1. Leaves the window untouched when the texture could not be used.
 struct WarpScene : Scene {

@@ -1,4 +1,4 @@
-// The pixel converters: every vector kernel against the plain per-pixel version, the edge
+// The pixel converters: every vector kernel against the plain version, the edge
 // pixels, the choice by bit count and masks, and two outside libraries as independent oracles.
 #include <gtest/gtest.h>
 
@@ -11,29 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "display/converter_kernels.h"
 #include "display/converters.h"
-#include "display/converters_reference.h"
 #include "display/sdl_formats.h"
+#include "tests/support/variants.h"
 
 static int bytesPerPixel(const PixelFormat& f) { return f.bits / 8; }
 
-static PixelConverter referenceOf(const std::string& name)
+// What the display gets for this format on this processor.
+static PixelConverter chosen(const PixelFormat& f)
 {
-    struct Entry {
-        const char* name;
-        PixelConverter convert;
-    };
-    static const Entry entries[] = {
-        {"rgb32", reference::convertRgb32},   {"bgr32", reference::convertBgr32},
-        {"rgb24", reference::convertRgb24},   {"bgr24", reference::convertBgr24},
-        {"rgb565", reference::convertRgb565}, {"bgr565", reference::convertBgr565},
-        {"rgb555", reference::convertRgb555}, {"bgr555", reference::convertBgr555},
-    };
-    for (const Entry& e : entries)
-        if (name == e.name)
-            return e.convert;
-    return nullptr;
+    return chooseConverter(f.bits, f.redMask, f.greenMask, f.blueMask);
 }
 
 static std::vector<Pixel> randomPixels(std::mt19937& random, std::size_t count)
@@ -61,22 +48,19 @@ static std::string firstDifference(const std::vector<std::uint8_t>& got, const s
 
 struct Candidate {
     std::string what;
-    std::string format;
+    const PixelFormat* format;
     PixelConverter convert;
 };
 
-// Every kernel this processor runs, and the public converters, which pick among them.
+// Every vector kernel this processor runs, and the chosen converters, against each format's
+// plain kernel (the per-pixel formulas; for rgb32 a copy).
 static std::vector<Candidate> candidates()
 {
     std::vector<Candidate> all;
-    for (const PixelFormat& f : pixelFormats)
-        all.push_back({std::string("public ") + f.name, f.name, f.converter});
-    for (const ConverterKernel& k : converterKernels()) {
-        if (k.supported())
-            all.push_back({std::string(k.instructions) + " " + k.format, k.format, k.convert});
-        else
-            std::printf("note: this processor cannot run the %s %s kernel; not tested here\n", k.instructions,
-                        k.format);
+    for (const PixelFormat& f : pixelFormats) {
+        all.push_back({std::string("chosen ") + f.name, &f, chosen(f)});
+        for (const ConverterKernel& k : runnableVariants(f.kernels.subspan(1)))
+            all.push_back({std::string(cpuLevelName(k.level)) + " " + f.name, &f, k.convert});
     }
     return all;
 }
@@ -91,8 +75,8 @@ TEST(Converters, EveryKernelMatchesThePlainVersionOnRandomRowsOfEveryWidth)
     widths.insert(widths.end(), {81, 640});  // several whole batches and a rest; a full frame row
 
     for (const Candidate& c : candidates()) {
-        const PixelFormat& format = *findPixelFormat(c.format.c_str());
-        const PixelConverter plain = referenceOf(c.format);
+        const PixelFormat& format = *c.format;
+        const PixelConverter plain = format.kernels.front().convert;
         const int pixelBytes = bytesPerPixel(format);
         for (int width : widths) {
             // Odd starting points for both rows: a row can begin anywhere in a picture's pitch.
@@ -126,7 +110,7 @@ TEST(Converters, PlainVersionsWriteNothingPastTheRow)
         const Pixel row[3] = {0x00FFFFFF, 0xFFFFFFFF, 0xFF123456};
         for (int width = 0; width <= 3; ++width) {
             std::vector<std::uint8_t> out(16, 0xEE);
-            referenceOf(f.name)(row, out.data(), width);
+            f.kernels.front().convert(row, out.data(), width);
             for (std::size_t i = std::size_t(width) * bytesPerPixel(f); i < out.size(); ++i)
                 ASSERT_EQ(out[i], 0xEE) << "width " << width << ", byte " << i;
         }
@@ -163,7 +147,8 @@ TEST(Converters, EdgePixelsBecomeExactlyTheseValues)
             const int pixelBytes = bytesPerPixel(format);
             // A row of 40 copies puts the pixel in whole batches and in the per-pixel rest.
             const std::vector<Pixel> row(40, c.pixel);
-            for (const PixelConverter convert : {format.converter, referenceOf(format.name)}) {
+            for (const ConverterKernel& kernel : runnableVariants(format.kernels)) {
+                const PixelConverter convert = kernel.convert;
                 std::vector<std::uint8_t> out(row.size() * pixelBytes);
                 convert(row.data(), out.data(), std::int32_t(row.size()));
                 for (std::size_t i = 0; i < row.size(); ++i) {
@@ -172,7 +157,7 @@ TEST(Converters, EdgePixelsBecomeExactlyTheseValues)
                         value |= std::uint32_t(out[i * pixelBytes + b]) << (8 * b);
                     ASSERT_EQ(value, expected[f]) << std::hex << "pixel 0x" << c.pixel << " in " << format.name
                                                   << " at " << std::dec << i
-                                                  << (convert == format.converter ? "" : " (plain)");
+                                                  << " (" << cpuLevelName(kernel.level) << ")";
                 }
             }
         }
@@ -184,17 +169,17 @@ TEST(Converters, ChosenByExactlyTheBitCountAndMasksOfTheEightFormats)
     struct Case {
         int bits;
         std::uint32_t red, green, blue;
-        PixelConverter expected;
+        const char* expected;  // the format, or null
     };
     const Case cases[] = {
-        {32, 0xFF0000, 0xFF00, 0xFF, convertRgb32},
-        {32, 0xFF, 0xFF00, 0xFF0000, convertBgr32},
-        {24, 0xFF0000, 0xFF00, 0xFF, convertRgb24},
-        {24, 0xFF, 0xFF00, 0xFF0000, convertBgr24},
-        {16, 0xF800, 0x7E0, 0x1F, convertRgb565},
-        {16, 0x1F, 0x7E0, 0xF800, convertBgr565},
-        {16, 0x7C00, 0x3E0, 0x1F, convertRgb555},
-        {16, 0x1F, 0x3E0, 0x7C00, convertBgr555},
+        {32, 0xFF0000, 0xFF00, 0xFF, "rgb32"},
+        {32, 0xFF, 0xFF00, 0xFF0000, "bgr32"},
+        {24, 0xFF0000, 0xFF00, 0xFF, "rgb24"},
+        {24, 0xFF, 0xFF00, 0xFF0000, "bgr24"},
+        {16, 0xF800, 0x7E0, 0x1F, "rgb565"},
+        {16, 0x1F, 0x7E0, 0xF800, "bgr565"},
+        {16, 0x7C00, 0x3E0, 0x1F, "rgb555"},
+        {16, 0x1F, 0x3E0, 0x7C00, "bgr555"},
         // the right masks with another bit count
         {24, 0xF800, 0x7E0, 0x1F, nullptr},
         {32, 0xF800, 0x7E0, 0x1F, nullptr},
@@ -213,7 +198,8 @@ TEST(Converters, ChosenByExactlyTheBitCountAndMasksOfTheEightFormats)
         {32, 0xFF0000, 0xFF00, 0xFF0000, nullptr},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(chooseConverter(c.bits, c.red, c.green, c.blue), c.expected)
+        EXPECT_EQ(chooseConverter(c.bits, c.red, c.green, c.blue),
+                  c.expected ? pickVariant(findPixelFormat(c.expected)->kernels).convert : nullptr)
             << c.bits << std::hex << " 0x" << c.red << " 0x" << c.green << " 0x" << c.blue;
 
     for (const PixelFormat& f : pixelFormats)
@@ -245,7 +231,7 @@ TEST(Converters, MatchPixmanSourceComposites)
 
         std::vector<std::uint8_t> want(rowBytes), got(rowBytes);
         std::memcpy(want.data(), oracle.data(), rowBytes);
-        format.converter(source.data(), got.data(), width);
+        chosen(format)(source.data(), got.data(), width);
         EXPECT_EQ(firstDifference(got, want, 0, bytesPerPixel(format)), "");
     }
     pixman_image_unref(from);
@@ -264,7 +250,7 @@ TEST(Converters, MatchSdlConversionIntoTheTextureFormatTheDisplayWouldUse)
         ASSERT_NE(texture, Uint32(SDL_PIXELFORMAT_UNKNOWN));
         const DisplayFormat reported = displayFormatOf(texture);
         EXPECT_EQ(chooseConverter(reported.bits, reported.redMask, reported.greenMask, reported.blueMask),
-                  format.converter)
+                  chosen(format))
             << SDL_GetPixelFormatName(texture);
 
         const int pixelBytes = bytesPerPixel(format);
@@ -273,7 +259,7 @@ TEST(Converters, MatchSdlConversionIntoTheTextureFormatTheDisplayWouldUse)
                                     want.data(), width * pixelBytes),
                   0)
             << SDL_GetError();
-        format.converter(source.data(), got.data(), width);
+        chosen(format)(source.data(), got.data(), width);
         if (std::strcmp(format.name, "bgr32") == 0 || std::strcmp(format.name, "rgb32") == 0)
             for (std::size_t i = 3; i < got.size(); i += 4)
                 got[i] = want[i];  // SDL leaves the unused byte alone or copies it; ours is fixed by the edge test

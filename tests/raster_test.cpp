@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "effects/rasteriser.h"
+#include "tests/support/variants.h"
 
 namespace {
 
@@ -334,10 +335,10 @@ TEST(Rasteriser, EveryVariantFillsLikeThePlainOne)
 {
     // Small, large, clipped and (a few, as they are slow) huge triangles at arbitrary
     // fractional coordinates.
-    const FillVariant& plainFill = fillVariants().back();
+    const FillVariant& plainFill = fillVariants().front();
     auto scaleOf = [](int trial) { return trial % 100 == 99 ? 3e6f : trial % 2 ? 300.0f : 12.0f; };
-    for (const FillVariant& variant : fillVariants().first(fillVariants().size() - 1)) {
-        SCOPED_TRACE(variant.name);
+    for (const FillVariant& variant : runnableVariants(fillVariants().subspan(1))) {
+        SCOPED_TRACE(cpuLevelName(variant.level));
         std::mt19937 random(5);
         std::vector<Pixel> fast(97 * 83), plain;
         for (Pixel& p : fast)
@@ -355,27 +356,6 @@ TEST(Rasteriser, EveryVariantFillsLikeThePlainOne)
                 continue;
             for (std::size_t i = 0; i < fast.size(); ++i)
                 ASSERT_EQ(fast[i], plain[i]) << "trial " << trial << ", pixel (" << i % 97 << "," << i / 97 << ")";
-        }
-    }
-}
-
-TEST(Rasteriser, EverySpanStoreMatchesByteStores)
-{
-    std::mt19937 random(7);
-    for (const FillVariant& variant : fillVariants()) {
-        SCOPED_TRACE(variant.name);
-        for (int count = -2; count <= 40; ++count) {
-            for (int offset = 0; offset < 16; ++offset) {  // every start within a cache line
-                std::vector<Pixel> fast(count + 20), plain;
-                for (Pixel& p : fast)
-                    p = Pixel(random());
-                plain = fast;
-                const Pixel colour = Pixel(random());  // its top byte must be ignored
-                variant.fillSpan(fast.data() + offset + 2, count, colour);
-                fillSpanReference(plain.data() + offset + 2, count, colour);
-                for (std::size_t i = 0; i < fast.size(); ++i)
-                    ASSERT_EQ(fast[i], plain[i]) << "count " << count << ", offset " << offset << ", pixel " << i;
-            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,43 @@ TEST(TgaReader, LoadsFromAFileAndReportsWhatCannotBeOpened)
     EXPECT_EQ(loadTga((dir.path + "/missing.tga").c_str(), &width, &height), nullptr);
     EXPECT_EQ(loadTga(dir.path.c_str()), nullptr) << "a directory";
     EXPECT_EQ(width, -7) << "the size is reported only on success";
+}
+
+TEST(TgaReader, TheFileReaderPlacesRowsOfEveryChunkAsTheMemoryReaderDoes)
+{
+    // The file is read 64 KB of rows at a time: 2 rows of 9000 pixels a chunk, 218 rows of 100.
+    // Each shape takes several whole chunks and a shorter last one, in every order of rows.
+    struct Shape {
+        int width, height;
+    };
+    TempDir dir;
+    const std::string path = dir.path + "/tall.tga";
+    for (const Shape shape : {Shape{9000, 7}, Shape{100, 500}}) {
+        std::vector<Pixel> original(std::size_t(shape.width) * shape.height);
+        std::uint32_t seed = 99;
+        for (Pixel& p : original) {
+            seed = seed * 1664525u + 1013904223u;
+            p = seed >> 8;
+        }
+        for (int descriptor : {0x00, 0x10, 0x20, 0x30}) {
+            SCOPED_TRACE(testing::Message() << shape.width << "x" << shape.height << " descriptor 0x" << std::hex
+                                            << descriptor);
+            TgaWriteOptions options;
+            options.descriptor = std::uint8_t(descriptor);
+            const Bytes file = encodeTga(original.data(), shape.width, shape.height, options);
+            ASSERT_TRUE(writeBytes(path.c_str(), file));
+            const Picture fromMemory(file);
+            int width = 0, height = 0;
+            const std::unique_ptr<Pixel[]> fromFile(loadTga(path.c_str(), &width, &height));
+            ASSERT_NE(fromMemory.pixels, nullptr);
+            ASSERT_NE(fromFile, nullptr);
+            ASSERT_EQ(width, shape.width);
+            ASSERT_EQ(height, shape.height);
+            for (std::size_t i = 0; i < original.size(); ++i)
+                ASSERT_EQ(fromFile[i], fromMemory.pixels[i])
+                    << "pixel (" << i % shape.width << ", " << i / shape.width << ")";
+        }
+    }
 }
 
 TEST(TgaReaderDeathTest, AHugeHeaderOnASmallFileAllocatesNothingLarge)

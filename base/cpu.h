@@ -1,0 +1,56 @@
+#pragma once
+#include <span>
+
+// What the processor offers, as one level; each includes every level below it.
+//   plain   any processor: only the portable code runs
+//   sse2    x86-64 itself
+//   ssse3   and SSE3, SSSE3
+//   avx2    and AVX, AVX2, FMA, BMI1, BMI2 (with SSE4.1, SSE4.2, POPCNT), as x86-64-v3
+//   avx512  and AVX-512 F, BW, CD, DQ, VL, as x86-64-v4
+// A variant uses only what its level guarantees: it is compiled for the BRINKHOEF_TARGET_*
+// set of its level below, never for more.
+enum class CpuLevel { plain, sse2, ssse3, avx2, avx512 };
+
+// The level variants are picked by: the processor's, lowered to the one the environment
+// variable BRINKHOEF_CPU names (plain, sse2, ssse3, avx2, avx512) when that is lower. Read
+// once, at the first call; an unknown name gets one line on stderr and is ignored.
+CpuLevel cpuLevel();
+
+// The processor's level with no cap, and the level a BRINKHOEF_CPU setting leaves of it
+// (setting null or empty: unchanged; unknown: unchanged, after one line on stderr).
+CpuLevel detectedCpuLevel();
+CpuLevel cappedCpuLevel(CpuLevel detected, const char* setting);
+
+// "plain", "sse2", ... as BRINKHOEF_CPU spells them.
+const char* cpuLevelName(CpuLevel level);
+
+// Whether code of this level may run here.
+inline bool cpuRuns(CpuLevel level)
+{
+    return level <= cpuLevel();
+}
+
+// The row of a module's variant table to use: the last whose level is at most level. The
+// rows go up by level and the first is the plain one, which runs everywhere.
+template <class Row>
+const Row& pickVariant(std::span<const Row> rows, CpuLevel level = cpuLevel())
+{
+    const Row* best = &rows.front();
+    for (const Row& row : rows)
+        if (row.level <= level)
+            best = &row;
+    return *best;
+}
+
+// Which variants this target compiles. x86-64 compiles them all and picks at run time.
+// (A browser build can later compile the sse2 and ssse3 ones to WebAssembly SIMD from the
+// same intrinsics: it then defines BRINKHOEF_SSE_VARIANTS alone, with empty target sets, and
+// detectedCpuLevel reports ssse3 there.)
+#if defined(__x86_64__)
+#define BRINKHOEF_SSE_VARIANTS 1
+#define BRINKHOEF_AVX_VARIANTS 1
+#define BRINKHOEF_TARGET_SSSE3 __attribute__((target("ssse3")))
+#define BRINKHOEF_TARGET_AVX2 __attribute__((target("avx2,fma,bmi,bmi2")))
+#define BRINKHOEF_TARGET_AVX512 \
+    __attribute__((target("avx2,fma,bmi,bmi2,avx512f,avx512bw,avx512cd,avx512dq,avx512vl")))
+#endif

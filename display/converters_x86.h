@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+#include "base/cpu.h"
+#include "base/pixel.h"
+
+// The vector converters for x86-64, each named after its format and the level it needs.
+// Each converts whole batches and hands the rest of the row to the plain version, so a
+// pixel's bytes never depend on where it falls in the row.
+#ifdef BRINKHOEF_SSE_VARIANTS
+namespace x86 {
+void convertBgr32Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertRgb24Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr24Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertRgb565Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr565Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertRgb555Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr555Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+#ifdef BRINKHOEF_AVX_VARIANTS
+void convertRgb565Avx2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr565Avx2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertRgb555Avx2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr555Avx2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertRgb565Avx512(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr565Avx512(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertRgb555Avx512(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr555Avx512(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+#endif
+}  // namespace x86
+#endif
