@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/trig.h"
+
 double dot(const Vec3& a, const Vec3& b)
 {
     return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
@@ -42,13 +44,14 @@ void rotationMatrix(Mat3& m, float a, float b, float c)
 {
     // The sines stay unrounded, the cosines are rounded to float, except that cc*cb takes the
     // unrounded cc; that product and sb*sc (in m5 only) are rounded where they are reused.
-    // These exact roundings make every frame of the meshes reproducible to the bit.
-    const double sa = std::sin(double(a));
-    const double sb = std::sin(double(b));
-    const double sc = std::sin(double(c));
-    const double ccExact = std::cos(double(c));
-    const double ca = float(std::cos(double(a)));
-    const double cb = float(std::cos(double(b)));
+    // These exact roundings make every frame of the meshes reproducible to the bit, and our
+    // own correctly rounded sine and cosine make it the same bits on every platform.
+    const double sa = sine(double(a));
+    const double sb = sine(double(b));
+    const double sc = sine(double(c));
+    const double ccExact = cosine(double(c));
+    const double ca = float(cosine(double(a)));
+    const double cb = float(cosine(double(b)));
     const double cc = float(ccExact);
     const double ccCb = float(ccExact * cb);
     const double sbSc = float(sb * sc);

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 
+#include "base/trig.h"
 #include "effects/warp_grid.h"
 
 WarpPoint warpGrid[warpGridSize][warpGridSize];
@@ -26,18 +27,18 @@ GridFrame gridFrame(float t)
 {
     const double time = t;
     GridFrame f;
-    f.zoom = 0.9f + 0.45f * std::sin(double(3.13f) * time);
-    f.cosAngle = std::cos(2.0 * time);
-    f.sinAngle = std::sin(2.0 * time);
-    f.driftX = driftAmplitude * std::sin(double(-1.03f) * time);
-    f.driftY = driftAmplitude * std::cos(double(0.91f) * time);
+    f.zoom = 0.9f + 0.45f * sine(double(3.13f) * time);
+    f.cosAngle = cosine(2.0 * time);
+    f.sinAngle = sine(2.0 * time);
+    f.driftX = driftAmplitude * sine(double(-1.03f) * time);
+    f.driftY = driftAmplitude * cosine(double(0.91f) * time);
     const double phase = 4.0 * time;
-    // Two loops: in one, the compiler would take sine and cosine of the same angle from one
-    // sincos call, whose last bit need not agree with the separate functions.
+    // Our own sine and cosine (base/trig.h): the C library's differ in the last bit from one
+    // processor and one platform to the next.
     for (int k = 0; k < warpGridSize; ++k)
-        f.rowWobble[k] = wobbleAmplitude * std::sin(phase + wobbleStep * k);
+        f.rowWobble[k] = wobbleAmplitude * sine(phase + wobbleStep * k);
     for (int k = 0; k < warpGridSize; ++k)
-        f.columnWobble[k] = wobbleAmplitude * std::cos(phase + wobbleStep * k);
+        f.columnWobble[k] = wobbleAmplitude * cosine(phase + wobbleStep * k);
     return f;
 }
 

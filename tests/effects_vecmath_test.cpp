@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/trig.h"
 #include "base/vecmath.h"
 
 namespace {
@@ -104,8 +105,8 @@ TEST(Vecmath, SingleAxisRotations)
 {
     for (float angle : {0.3f, -1.2f, 2.5f, 3.14159265f}) {
         SCOPED_TRACE(angle);
-        const float c = float(std::cos(double(angle)));
-        const float s = float(std::sin(double(angle)));
+        const float c = float(cosine(double(angle)));
+        const float s = float(sine(double(angle)));
         const struct {
             const char* axis;
             float a, b, c;

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "base/trig.h"
 #include "effects/warp_scene.h"
 #include "tests/support/variants.h"
 
@@ -73,13 +74,10 @@ TEST_F(Warp, GridAtTimeZero)
     EXPECT_NEAR(warpGrid[0][0].v, 84.8, 1e-4);
 }
 
-// Every grid point against the formula worked out here, bit for bit, with each sine and
-// cosine its own call: arguments read through volatile cannot be merged into one sincos call,
-// which need not round the last bit alike.
+// Every grid point against the formula worked out here, bit for bit, with our correctly
+// rounded sine and cosine, each its own call.
 TEST_F(Warp, GridIsTheFormulaBitForBit)
 {
-    const auto sine = [](double x) { volatile double argument = x; return std::sin(argument); };
-    const auto cosine = [](double x) { volatile double argument = x; return std::cos(argument); };
     const double step = 0.18964684f;
     for (int frame = 0; frame < 2000; frame += 7) {
         const float t = float(frame) / 60.0f * 0.25f;
