@@ -174,6 +174,22 @@ void BM_FillSmall_Memset(benchmark::State& state) { fillMemset(state, smallTrian
 void BM_FillLarge_Ours(benchmark::State& state) { fillWith(state, largeTriangles(), fillTriangle); }
 void BM_FillLarge_Sdl(benchmark::State& state) { fillSdl(state, largeTriangles()); }
 void BM_FillLarge_Memset(benchmark::State& state) { fillMemset(state, largeTriangles()); }
+// The same sliver, once with its top just above the window, once a million rows above it:
+// the rows above the window draw nothing, so the two should cost about the same.
+void fillSliver(benchmark::State& state, float top)
+{
+    std::vector<Pixel> window(256 * 256);
+    const Triangle2D sliver = {128.0f, top, 148.0f, 168.0f, 150.5f, 168.0f};
+    for (auto _ : state) {
+        fillTriangle(sliver, 0x123456, window.data(), 256, 256);
+        benchmark::DoNotOptimize(window.data());
+    }
+}
+void BM_FillSliver_JustAbove(benchmark::State& state) { fillSliver(state, -20.0f); }
+void BM_FillSliver_FarAbove(benchmark::State& state) { fillSliver(state, -1048448.0f); }
+BENCHMARK(BM_FillSliver_JustAbove);
+BENCHMARK(BM_FillSliver_FarAbove);
+
 BENCHMARK(BM_FillSmall_Ours);
 BENCHMARK(BM_FillSmall_Sdl);
 BENCHMARK(BM_FillSmall_Memset);

@@ -100,6 +100,72 @@ struct Avx512Ops {
 };
 #endif
 
+}  // namespace
+
+// The binade of v: its sign and exponent (v in [2^(exponent-1), 2^exponent) in magnitude);
+// sign 0 for zero.
+static int binadeOf(float v, int& exponent)
+{
+    std::frexp(double(v), &exponent);
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+static bool inOneBinade(float a, float b, float c)
+{
+    int ea = 0, eb = 0, ec = 0;
+    const int sa = binadeOf(a, ea), sb = binadeOf(b, eb), sc = binadeOf(c, ec);
+    return sa != 0 && sa == sb && sb == sc && ea == eb && eb == ec;
+}
+
+float stepEdge(float x, float slope, int steps)
+{
+    // While x stays in one binade (magnitudes [2^e, 2^(e+1)) of one sign) every sum is
+    // rounded to the same grid, so each step adds the same amount, but for a first step that
+    // meets a tie to even. So the steps are taken one by one until two in a row have added
+    // the same within one binade; then as many more as stay in it are taken in one stride,
+    // which is exact in double. A binade is crossed in a few steps at most, and there are
+    // few binades between any two floats.
+    float twoAgo = x, before = x;
+    double lastStride = 0.0;
+    bool first = true;
+    while (steps > 0) {
+        twoAgo = before;
+        before = x;
+        x = x + slope;
+        --steps;
+        if (x == before || std::isnan(x))
+            break;  // it moves no more (a tiny slope, an infinity) or stays NaN
+        const double stride = double(x) - double(before);
+        const bool settled = !first && stride == lastStride && inOneBinade(twoAgo, before, x);
+        first = false;
+        lastStride = stride;
+        if (!settled || steps == 0 || !std::isfinite(stride))
+            continue;
+        int exponent = 0;
+        binadeOf(x, exponent);
+        const double magnitude = std::fabs(double(x));
+        const double low = std::ldexp(1.0, exponent - 1), high = std::ldexp(1.0, exponent);
+        const bool growing = (x > 0) == (stride > 0);
+        const double room = growing ? high - magnitude : magnitude - low;
+        long long fit = (long long)std::floor(room / std::fabs(stride));
+        if (growing && double(fit) * std::fabs(stride) >= room)
+            --fit;  // stay below the next power of two
+        // Shrinking, stop a stride short of the binade's floor: a sum that falls just below it
+        // is rounded to the finer grid beneath, so that last step is taken one by one.
+        if (!growing)
+            --fit;
+        const long long take = std::min<long long>(fit, steps);
+        if (take > 0) {
+            x = float(double(x) + double(take) * stride);
+            steps -= int(take);
+            before = x;
+        }
+    }
+    return x;
+}
+
+namespace {
+
 // Sets the walker on its active segment; returns the sample rows it covers (0: none, and
 // the walker is left as it was).
 template <class Ops>
@@ -141,8 +207,8 @@ void sortByY(const Point (&points)[3], Point& top, Point& middle, Point& bottom)
 }
 
 // Fills rows y .. y + rows - 1, the short side turning onto its lower segment after row
-// index turn. Rows above the buffer are stepped through, not skipped: skipping would change
-// how the x values accumulate.
+// index turn. Rows above the buffer draw nothing and are not walked: each side starts on the
+// first visible row at the x that stepping through them would have given, to the bit.
 template <class Ops, bool ShortOnLeft>
 void walkRows(const EdgeWalker& longSide, const EdgeWalker& shortSide, const EdgeWalker& lower, int y, int rows,
               int turn, Pixel colour, Pixel* pixels, int width)
@@ -150,15 +216,22 @@ void walkRows(const EdgeWalker& longSide, const EdgeWalker& shortSide, const Edg
     // Clamping to a float width is exact up to 2^24, and x never gets near that (it stays
     // within a few times 2^20, or is infinite).
     const float clampWidth = float(std::min(width, 1 << 24));
-    float shortX = shortSide.x, shortSlope = shortSide.slope;
-    float longX = longSide.x;
+    const int hidden = std::min(std::max(0, -y), rows);
+    float longX = stepEdge(longSide.x, longSide.slope, hidden);
     const float longSlope = longSide.slope;
-    for (int i = 0; i < rows; ++i, ++y) {
-        if (y >= 0) {
-            const int first = Ops::clampedCeil(ShortOnLeft ? shortX : longX, clampWidth);
-            const int end = Ops::clampedCeil(ShortOnLeft ? longX : shortX, clampWidth);
-            Ops::storeSpan(pixels + std::ptrdiff_t(y) * width + first, end - first, colour);
-        }
+    float shortX, shortSlope;
+    if (hidden <= turn) {
+        shortX = stepEdge(shortSide.x, shortSide.slope, hidden);
+        shortSlope = shortSide.slope;
+    } else {
+        shortX = stepEdge(lower.x, lower.slope, hidden - turn - 1);
+        shortSlope = lower.slope;
+    }
+    y += hidden;
+    for (int i = hidden; i < rows; ++i, ++y) {
+        const int first = Ops::clampedCeil(ShortOnLeft ? shortX : longX, clampWidth);
+        const int end = Ops::clampedCeil(ShortOnLeft ? longX : shortX, clampWidth);
+        Ops::storeSpan(pixels + std::ptrdiff_t(y) * width + first, end - first, colour);
         longX = longX + longSlope;
         shortX = i == turn ? lower.x : shortX + shortSlope;
         shortSlope = i == turn ? lower.slope : shortSlope;

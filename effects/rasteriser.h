@@ -16,6 +16,11 @@ struct Triangle2D {
 // nothing, and a triangle reaching beyond +-2^20 is first clipped to that square.
 void fillTriangle(const Triangle2D& tri, Pixel colour, Pixel* pixels, int width, int height);
 
+// The x an edge walker reaches after steps rows from x: the very float that adding slope
+// steps times, rounding each sum to float, gives, in time that does not grow with steps.
+// The fill starts its walk at the first visible row with it.
+float stepEdge(float x, float slope, int steps);
+
 // One instruction-set variant of fillTriangle; every one fills exactly the same bytes.
 struct FillVariant {
     CpuLevel level;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/sv_writer.h"
 #include "core/options.h"
 #include "tests/support/png_read.h"
 #include "tests/support/subprocess.h"
@@ -293,4 +294,32 @@ TEST(CommandLine, TerminationSignalsEndARecordingWithZeroAndWholeFrames)
         RgbImage last;
         EXPECT_TRUE(readPngRgb(dir.path + "/" + names.back(), last));
     }
+}
+
+// A mesh of slivers that reach hundreds of thousands of rows above the window (as a hostile
+// or broken 26.sv may): a walk down through every hidden row cost about a millisecond a
+// sliver, seconds a frame.
+TEST(CommandLine, AMeshReachingFarAboveTheWindowDoesNotStallTheFrames)
+{
+    if (!BRINKHOEF_DATA_BUILT)
+        GTEST_SKIP() << "this build has no data files to run the demo on";
+    TempDir run;
+    fs::create_directory(run.path + "/data");
+    for (const auto& entry : fs::directory_iterator(fs::path(BRINKHOEF_BINARY_DIR) / "data"))
+        fs::create_symlink(entry.path(), run.path + "/data/" + entry.path().filename().string());
+    // Stored (p, q, s) is read as (p, -s, q). The top corner, 32767 up and about 100 units
+    // before the eye, projects 170000 rows above the window and, as the mesh turns it toward
+    // the eye over the first frames, ever further; the other two sit just below the centre.
+    SvModel slivers;
+    slivers.vertices = {{0, -150, 32767}, {10, 0, -20}, {11, 0, -20}};
+    for (int f = 0; f < 65535; ++f)  // both windings: half of them face the viewer
+        slivers.faces.push_back(f % 2 ? std::array<std::uint16_t, 3>{0, 1, 2} : std::array<std::uint16_t, 3>{0, 2, 1});
+    fs::remove(run.path + "/data/26.sv");
+    ASSERT_TRUE(writeSv((run.path + "/data/26.sv").c_str(), slivers));
+
+    // Twelve frames a millisecond apart: over two minutes when every hidden row was walked,
+    // a fraction of a second now.
+    const ProcessResult r = runProcess({BRINKHOEF_PROGRAM, "--timedemo", "12", "--fps", "1000"}, run.path, {}, 60);
+    EXPECT_FALSE(r.timedOut) << "twelve frames of the mesh did not finish within 60 s";
+    EXPECT_EQ(r.exitCode, 0) << r.err;
 }

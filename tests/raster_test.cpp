@@ -361,3 +361,47 @@ TEST(Rasteriser, EveryVariantFillsLikeThePlainOne)
 }
 
 }  // namespace
+
+// stepEdge against the walk it stands for, one float addition a row: every kind of run a
+// walk can meet (ties to even, crossings of a power of two either way, of zero, subnormals,
+// slopes too small to move x, overflow to infinity, NaN).
+TEST(Rasteriser, SteppingOverHiddenRowsGivesTheVeryXOfAWalkThroughThem)
+{
+    std::mt19937 random(99);
+    auto real = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto whole = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int t = 0; t < 60000; ++t) {
+        float x = 0, slope = 0;
+        switch (t % 6) {
+        case 0: {  // a slope of an odd number of half ulps of x: each sum a tie
+            const int e = whole(-10, 20);
+            const double ulp = std::ldexp(1.0, e - 23);
+            x = float(std::round(std::ldexp(real(1, 2), e) / ulp) * ulp * (whole(0, 1) ? 1 : -1));
+            slope = float((whole(0, 7) + 0.5) * ulp * (whole(0, 1) ? 1 : -1));
+            break;
+        }
+        case 1: x = float(real(-100, 100)), slope = float(real(-1, 1)); break;  // through zero
+        case 2: x = float(real(-1e6, 1e6)), slope = float(std::ldexp(real(-1, 1), whole(-40, -10))); break;
+        case 3: x = float(std::ldexp(real(-1, 1), -130)), slope = float(std::ldexp(real(-1, 1), -140)); break;
+        case 4: x = float(real(-3e38, 3e38)), slope = float(real(-3e36, 3e36)); break;
+        default: x = float(real(-1048576, 1048576)), slope = float(std::ldexp(real(-1, 1), whole(-12, 21)));
+        }
+        const int steps = whole(0, t % 100 == 0 ? 300000 : 3000);
+        float walked = x;
+        for (int i = 0; i < steps; ++i)
+            walked = walked + slope;
+        const float stepped = stepEdge(x, slope, steps);
+        ASSERT_TRUE(stepped == walked || (std::isnan(stepped) && std::isnan(walked)))
+            << std::hexfloat << "x " << x << ", slope " << slope << ", " << steps << " steps: walked to " << walked
+            << ", stepped to " << stepped;
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float x : {0.0f, 1.0f, inf, -inf})
+        for (const float slope : {inf, -inf, 0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+            float walked = x;
+            for (int i = 0; i < 10; ++i)
+                walked = walked + slope;
+            const float stepped = stepEdge(x, slope, 10);
+            EXPECT_TRUE(stepped == walked || (std::isnan(stepped) && std::isnan(walked))) << x << " " << slope;
+        }
+}
