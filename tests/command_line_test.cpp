@@ -268,21 +268,22 @@ TEST(CommandLine, TerminationSignalsEndARecordingWithZeroAndWholeFrames)
         const pid_t pid = startProcess({BRINKHOEF_PROGRAM, "--record", dir.path, "--frames", "100000"},
                                        BRINKHOEF_BINARY_DIR, {}, capture.path + "/out", capture.path + "/err");
         ASSERT_GT(pid, 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(testSeconds(60));
         while (!fs::exists(dir.path + "/frame-000090.png") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const bool started = fs::exists(dir.path + "/frame-000090.png");
         kill(pid, signal);
         int status = 0;
         pid_t ended = 0;
-        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(30))
+        const auto lastChance = deadline + std::chrono::duration<double>(testSeconds(30));
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < lastChance)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (ended == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
         ASSERT_TRUE(started) << "frame 90 never appeared; stderr: " << contentsOf(capture.path + "/err");
-        ASSERT_EQ(ended, pid) << "still running 30 s after the signal";
+        ASSERT_EQ(ended, pid) << "still running " << testSeconds(30) << " s after the signal";
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0) << contentsOf(capture.path + "/err");
         const std::vector<std::string> names = namesIn(dir.path);

@@ -55,6 +55,11 @@ pid_t startProcess(const std::vector<std::string>& args, const std::string& cwd,
     return pid;
 }
 
+double testSeconds(double seconds)
+{
+    return seconds * BRINKHOEF_TEST_TIME_SCALE;
+}
+
 ProcessResult runProcess(const std::vector<std::string>& args, const std::string& cwd,
                          const std::vector<std::string>& environment, double timeoutSeconds)
 {
@@ -64,7 +69,7 @@ ProcessResult runProcess(const std::vector<std::string>& args, const std::string
     const pid_t pid = startProcess(args, cwd, environment, outPath, errPath);
 
     ProcessResult result;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(testSeconds(timeoutSeconds));
     int status = 0;
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);

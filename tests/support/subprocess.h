@@ -19,8 +19,12 @@ pid_t startProcess(const std::vector<std::string>& args, const std::string& cwd,
                    const std::vector<std::string>& environment, const std::string& outPath,
                    const std::string& errPath);
 
+// A deadline of this many seconds as this build needs it: stretched where the tests run under
+// an emulator, many times slower than natively.
+double testSeconds(double seconds);
+
 // Runs args[0] with args in directory cwd (empty: ours), extra environment entries
-// ("NAME=value"; "NAME=" unsets NAME) added to ours, killing it after timeoutSeconds.
+// ("NAME=value"; "NAME=" unsets NAME) added to ours, killing it after testSeconds(timeoutSeconds).
 ProcessResult runProcess(const std::vector<std::string>& args, const std::string& cwd = "",
                          const std::vector<std::string>& environment = {}, double timeoutSeconds = 60);
 
