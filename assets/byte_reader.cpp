@@ -66,7 +66,7 @@ bool readFilePrefix(const char* path, std::size_t maxBytes, FileBytes& out, std:
             reason = "not enough memory to read it";
     }
     if (ok) {
-        const long long got = readAt(fd, out.data.get(), want, 0);
+        const std::int64_t got = readAt(fd, out.data.get(), want, 0);
         ok = got >= 0;
         if (ok)
             out.size = std::size_t(got);  // one that shrank is just shorter

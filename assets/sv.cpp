@@ -64,9 +64,11 @@ std::string check(const std::uint8_t* data, std::size_t size, SvLayout& layout)
     for (std::uint32_t f = 0; f < layout.faceCount; ++f) {
         for (int k = 0; k < 3; ++k) {
             const std::uint16_t index = readU16(faceIn);
-            if (index >= layout.vertexCount)  // would index outside the vertices, here and in every frame
-                return "face " + std::to_string(f) + " names vertex " + std::to_string(index) + ", but there " +
-                       (layout.vertexCount == 1 ? "is 1 vertex" : "are " + std::to_string(layout.vertexCount) + " vertices");
+            if (index >= layout.vertexCount) {  // would index outside the vertices, here and in every frame
+                const std::uint32_t n = layout.vertexCount;
+                const std::string count = n == 1 ? "is 1 vertex" : "are " + std::to_string(n) + " vertices";
+                return "face " + std::to_string(f) + " names vertex " + std::to_string(index) + ", but there " + count;
+            }
         }
         faceIn.skip(2);
     }

@@ -160,14 +160,14 @@ Pixel* readPixels(int fd, const TgaLayout& layout, std::string& reason)
     for (int row = 0; row < layout.height; row += rowsPerChunk) {
         const int rows = std::min(rowsPerChunk, layout.height - row);
         const std::uint64_t offset = layout.pixelOffset + std::uint64_t(row) * layout.rowBytes();
-        const long long wanted = (long long)(rows * layout.rowBytes());
-        const long long got = readAt(fd, chunk.get(), std::size_t(wanted), (long long)offset);
+        const std::size_t wanted = rows * layout.rowBytes();
+        const std::int64_t got = readAt(fd, chunk.get(), wanted, std::int64_t(offset));
         if (got < 0) {
             reason = std::strerror(errno);
             return nullptr;
         }
         // A file that shrank since its size was taken is as short as it now is.
-        if (got < wanted) {
+        if (std::uint64_t(got) < wanted) {
             reason = truncatedAt(offset + std::uint64_t(got), layout.end());
             return nullptr;
         }
@@ -185,7 +185,7 @@ Pixel* load(const char* path, int neededWidth, int neededHeight, TgaLayout& layo
     Pixel* result = nullptr;
     struct stat info;
     std::uint8_t header[headerBytes] = {};
-    long long got = 0;
+    std::int64_t got = 0;
     if (fstat(fd, &info) != 0 || (got = readAt(fd, header, headerBytes, 0)) < 0) {
         reason = std::strerror(errno);
     } else {

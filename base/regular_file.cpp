@@ -29,7 +29,7 @@ int openRegularFile(const char* path, std::string& reason)
     return fd;
 }
 
-long long readAt(int fd, void* buffer, std::size_t count, long long offset)
+std::int64_t readAt(int fd, void* buffer, std::size_t count, std::int64_t offset)
 {
     std::size_t done = 0;
     while (done < count) {
@@ -42,5 +42,5 @@ long long readAt(int fd, void* buffer, std::size_t count, long long offset)
             break;
         done += std::size_t(got);
     }
-    return (long long)done;
+    return std::int64_t(done);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Opens path for reading only if it is a regular file. The open itself never blocks (a named
@@ -10,4 +11,4 @@ int openRegularFile(const char* path, std::string& reason);
 
 // Reads count bytes of the file fd from offset on, fewer only where the file ends. Returns how
 // many were read, or -1 with errno set when reading fails.
-long long readAt(int fd, void* buffer, std::size_t count, long long offset);
+std::int64_t readAt(int fd, void* buffer, std::size_t count, std::int64_t offset);

@@ -215,9 +215,11 @@ TEST(SvReader, RefusesAFileCutAnywhere)
     for (std::size_t length = 0; length < file.size(); ++length) {
         Mesh* untouched = nullptr;
         std::string reason;
-        ASSERT_FALSE(decodeMesh(file.data(), length, untouched, &reason)) << "cut to " << length << " of " << file.size();
+        ASSERT_FALSE(decodeMesh(file.data(), length, untouched, &reason))
+            << "cut to " << length << " of " << file.size();
         ASSERT_EQ(untouched, nullptr);
-        EXPECT_EQ(reason.rfind(length == 0 ? "empty" : "ends at byte " + std::to_string(length) + ", ", 0), 0u) << reason;
+        const std::string start = length == 0 ? "empty" : "ends at byte " + std::to_string(length) + ", ";
+        EXPECT_EQ(reason.rfind(start, 0), 0u) << reason;
     }
 }
 

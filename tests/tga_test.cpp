@@ -211,7 +211,8 @@ TEST(TgaReader, ACallerThatNeedsOneSizeGetsThatOrAReasonFromTheHeaderAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " as " << c.width << "x" << c.height);
         std::string reason;
-        const std::unique_ptr<Pixel[]> pixels(loadTgaOfSize((dir.path + "/" + c.file).c_str(), c.width, c.height, reason));
+        const std::string path = dir.path + "/" + c.file;
+        const std::unique_ptr<Pixel[]> pixels(loadTgaOfSize(path.c_str(), c.width, c.height, reason));
         EXPECT_EQ(reason, c.reason);
         if (c.reason.empty()) {
             ASSERT_NE(pixels, nullptr);
