@@ -1,9 +1,14 @@
 #include "assets/byte_reader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "base/regular_file.h"
 
 std::uint8_t ByteReader::u8()
 {
@@ -43,20 +48,31 @@ std::uint16_t readU16(ByteReader& in)
     return p ? std::uint16_t(p[0] | p[1] << 8) : 0;
 }
 
-bool readFilePrefix(const char* path, std::size_t maxBytes, FileBytes& out)
+bool readFilePrefix(const char* path, std::size_t maxBytes, FileBytes& out, std::string& reason)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    const int fd = openRegularFile(path, reason);
+    if (fd < 0)
         return false;
     struct stat info;
-    // Only regular files: their size is known before the buffer is sized from it.
-    bool ok = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    bool ok = fstat(fd, &info) == 0;
+    if (!ok)
+        reason = std::strerror(errno);
+    const std::size_t want = ok ? std::min<std::uint64_t>(std::uint64_t(info.st_size), maxBytes) : 0;
     if (ok) {
-        const std::size_t want = std::min<std::uint64_t>(std::uint64_t(info.st_size), maxBytes);
-        out.data.reset(new std::uint8_t[want ? want : 1]);
-        out.size = std::fread(out.data.get(), 1, want, file);  // one that shrank is just shorter
-        ok = !std::ferror(file);
+        // Sized from the file: a block that cannot be had is a refusal, not the end.
+        out.data.reset(new (std::nothrow) std::uint8_t[want ? want : 1]);
+        ok = out.data != nullptr;
+        if (!ok)
+            reason = "not enough memory to read it";
     }
-    std::fclose(file);
+    if (ok) {
+        const std::int64_t got = readAt(fd, out.data.get(), want, 0);
+        ok = got >= 0;
+        if (ok)
+            out.size = std::size_t(got);  // one that shrank is just shorter
+        else
+            reason = std::strerror(errno);
+    }
+    close(fd);
     return ok;
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // Reads a block of bytes front to back without ever going past its end: a read or skip
 // beyond the end reads nothing, yields 0 and marks the reader failed for good.
@@ -22,12 +23,14 @@ struct ByteReader {
 // The next two bytes as a little-endian value; the caller takes it as signed or unsigned.
 std::uint16_t readU16(ByteReader& in);
 
-// The first bytes of a file, read with one read into an uninitialised buffer.
+// The first bytes of a file, read into an uninitialised buffer.
 struct FileBytes {
     std::unique_ptr<std::uint8_t[]> data;
     std::size_t size = 0;
 };
 
 // Reads at most maxBytes from the start of the regular file at path: a reader asks for no
-// more than the largest file it can use. False when it cannot be opened or read.
-bool readFilePrefix(const char* path, std::size_t maxBytes, FileBytes& out);
+// more than the largest file it can use. The open never blocks, so a named pipe or a device
+// in the file's place is refused rather than waited on. False, with a few words in reason,
+// when the file cannot be opened or read or its bytes cannot be held.
+bool readFilePrefix(const char* path, std::size_t maxBytes, FileBytes& out, std::string& reason);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/vecmath.h"
 
@@ -19,13 +20,14 @@ struct Mesh {
     std::uint32_t* sortScratch;
 };
 
-// Reads path into a new Mesh stored through mesh. False, with mesh untouched, when the file
-// cannot be opened, its count B is 0, its entry count is negative, it ends before its last
-// face, or a face names a vertex it does not have.
-bool loadMesh(const char* path, Mesh*& mesh);
+// Reads path into a new Mesh stored through mesh. False, with mesh untouched and, when
+// reason is given, a few words in it, when the file cannot be opened or is not a regular
+// file, its count B is 0, its entry count is negative, it ends before its last face, a face
+// names a vertex it does not have, or its arrays cannot be allocated.
+bool loadMesh(const char* path, Mesh*& mesh, std::string* reason = nullptr);
 
 // The same from a block of bytes already in memory.
-bool decodeMesh(const std::uint8_t* data, std::size_t size, Mesh*& mesh);
+bool decodeMesh(const std::uint8_t* data, std::size_t size, Mesh*& mesh, std::string* reason = nullptr);
 
 // Frees a Mesh from loadMesh. The demo keeps its meshes for good; tests and tools use this.
 void freeMesh(Mesh* mesh);

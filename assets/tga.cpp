@@ -1,12 +1,16 @@
 #include "assets/tga.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "assets/byte_reader.h"
+#include "base/regular_file.h"
 
 static Pixel expandPixel(const std::uint8_t* p)
 {
@@ -33,13 +37,34 @@ struct TgaLayout {
     std::size_t pixelOffset = 0;  // past the header, the ID and the colour map
 
     std::size_t rowBytes() const { return std::size_t(width) * 3; }
-    std::size_t end() const { return pixelOffset + rowBytes() * std::size_t(height); }
+    std::uint64_t end() const { return pixelOffset + std::uint64_t(rowBytes()) * std::uint64_t(height); }
 };
 
-// False for anything but a 24-bit uncompressed true-colour picture with pixels.
-bool readHeader(const std::uint8_t* header, TgaLayout& layout)
+std::string sizeText(int width, int height)
 {
-    ByteReader in{header, headerBytes};
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::string truncatedAt(std::uint64_t size, std::uint64_t needed)
+{
+    return "truncated at byte " + std::to_string(size) + " of the " + std::to_string(needed) + " it needs";
+}
+
+// Whether a file of fileSize bytes that starts with start (its first headerBytes, or all of
+// it when shorter) holds a 24-bit uncompressed true-colour picture with pixels, of the size
+// the caller needs (0 by 0: any), complete. Nothing but the header is read to know.
+bool readLayout(const std::uint8_t* start, std::uint64_t fileSize, int neededWidth, int neededHeight,
+                TgaLayout& layout, std::string& reason)
+{
+    if (fileSize == 0) {
+        reason = "empty";
+        return false;
+    }
+    if (fileSize < headerBytes) {
+        reason = "truncated at byte " + std::to_string(fileSize) + ", inside its 18-byte header";
+        return false;
+    }
+    ByteReader in{start, headerBytes};
     const std::uint8_t idLength = in.u8();
     in.u8();  // colour map type: the map is skipped by its length alone
     const std::uint8_t imageType = in.u8();
@@ -55,8 +80,36 @@ bool readHeader(const std::uint8_t* header, TgaLayout& layout)
     layout.rightToLeft = descriptor & 0x10;
     layout.topToBottom = descriptor & 0x20;
     layout.pixelOffset = headerBytes + idLength + std::size_t(colourMapLength) * ((colourMapEntryBits + 7) / 8);
+    if (imageType != 2 || pixelDepth != 24) {
+        reason = "not a TGA of type 2 at 24 bits (its header says type " + std::to_string(imageType) + " at " +
+                 std::to_string(pixelDepth) + " bits)";
+        return false;
+    }
     // A negative size means nothing; an empty picture is of no use to any caller.
-    return imageType == 2 && pixelDepth == 24 && layout.width > 0 && layout.height > 0;
+    if (layout.width <= 0 || layout.height <= 0) {
+        reason = "no pixels (its header says " + sizeText(layout.width, layout.height) + ")";
+        return false;
+    }
+    if (neededWidth > 0 && (layout.width != neededWidth || layout.height != neededHeight)) {
+        reason = sizeText(layout.width, layout.height) + " where " + sizeText(neededWidth, neededHeight) +
+                 " is needed";
+        return false;
+    }
+    if (fileSize < layout.end()) {
+        reason = truncatedAt(fileSize, layout.end());
+        return false;
+    }
+    return true;
+}
+
+// The result block, or null with reason when it cannot be had: a picture the caller allowed
+// at any size may still be too large for the memory there is, and that is no reason to end.
+Pixel* allocatePixels(const TgaLayout& layout, std::string& reason)
+{
+    Pixel* pixels = new (std::nothrow) Pixel[std::size_t(layout.width) * std::size_t(layout.height)];
+    if (!pixels)
+        reason = "not enough memory for " + sizeText(layout.width, layout.height) + " pixels";
+    return pixels;
 }
 
 // Stored row `row` (in file order) goes straight where the mirrors would move it: the same
@@ -67,66 +120,108 @@ void placeRow(const std::uint8_t* stored, int row, Pixel* result, const TgaLayou
     expandRow(stored, result + std::size_t(destinationRow) * layout.width, layout.width, layout.rightToLeft);
 }
 
-void reportSize(const TgaLayout& layout, int* width, int* height)
+Pixel* finish(Pixel* result, const TgaLayout& layout, int* width, int* height, const std::string& reason,
+              std::string* reasonOut)
 {
-    if (width)
-        *width = layout.width;
-    if (height)
-        *height = layout.height;
+    if (result) {
+        if (width)
+            *width = layout.width;
+        if (height)
+            *height = layout.height;
+    } else if (reasonOut) {
+        *reasonOut = reason;
+    }
+    return result;
 }
 
-}  // namespace
-
-Pixel* decodeTga(const std::uint8_t* data, std::size_t size, int* width, int* height)
+Pixel* decode(const std::uint8_t* data, const TgaLayout& layout, std::string& reason)
 {
-    TgaLayout layout;
-    // Checked before allocating: a short file never gets a block its header asks for.
-    if (size < headerBytes || !readHeader(data, layout) || size < layout.end())
-        return nullptr;
-    Pixel* result = new Pixel[std::size_t(layout.width) * layout.height];
-    for (int row = 0; row < layout.height; ++row)
-        placeRow(data + layout.pixelOffset + row * layout.rowBytes(), row, result, layout);
-    reportSize(layout, width, height);
+    Pixel* result = allocatePixels(layout, reason);
+    if (result)
+        for (int row = 0; row < layout.height; ++row)
+            placeRow(data + layout.pixelOffset + row * layout.rowBytes(), row, result, layout);
     return result;
 }
 
 // Reads the pixels a few rows at a time, so a load needs 64 KB besides the picture rather
 // than a copy of the whole file.
-static Pixel* readPixels(std::FILE* file, const TgaLayout& layout)
+Pixel* readPixels(int fd, const TgaLayout& layout, std::string& reason)
 {
-    if (fseeko(file, off_t(layout.pixelOffset), SEEK_SET) != 0)
-        return nullptr;
     const int rowsPerChunk = int(std::max<std::size_t>(1, (64 * 1024) / layout.rowBytes()));
-    std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[rowsPerChunk * layout.rowBytes()]);
-    std::unique_ptr<Pixel[]> result(new Pixel[std::size_t(layout.width) * layout.height]);
+    const std::size_t chunkBytes = rowsPerChunk * layout.rowBytes();
+    std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[chunkBytes]);
+    std::unique_ptr<Pixel[]> result(allocatePixels(layout, reason));
+    if (!chunk) {
+        reason = "not enough memory to read it";
+        return nullptr;
+    }
+    if (!result)
+        return nullptr;
     for (int row = 0; row < layout.height; row += rowsPerChunk) {
         const int rows = std::min(rowsPerChunk, layout.height - row);
-        // A file that shrank since its size was taken is as short as it now is.
-        if (std::fread(chunk.get(), layout.rowBytes(), std::size_t(rows), file) != std::size_t(rows))
+        const std::uint64_t offset = layout.pixelOffset + std::uint64_t(row) * layout.rowBytes();
+        const std::size_t wanted = rows * layout.rowBytes();
+        const std::int64_t got = readAt(fd, chunk.get(), wanted, std::int64_t(offset));
+        if (got < 0) {
+            reason = std::strerror(errno);
             return nullptr;
+        }
+        // A file that shrank since its size was taken is as short as it now is.
+        if (std::uint64_t(got) < wanted) {
+            reason = truncatedAt(offset + std::uint64_t(got), layout.end());
+            return nullptr;
+        }
         for (int r = 0; r < rows; ++r)
             placeRow(chunk.get() + r * layout.rowBytes(), row + r, result.get(), layout);
     }
     return result.release();
 }
 
-Pixel* loadTga(const char* path, int* width, int* height)
+Pixel* load(const char* path, int neededWidth, int neededHeight, TgaLayout& layout, std::string& reason)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    const int fd = openRegularFile(path, reason);
+    if (fd < 0)
         return nullptr;
     Pixel* result = nullptr;
     struct stat info;
-    std::uint8_t header[headerBytes];
-    TgaLayout layout;
-    // Only regular files, whose size says before anything is allocated whether the pixels
-    // the header announces are all there.
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
-        std::fread(header, 1, headerBytes, file) == headerBytes && readHeader(header, layout) &&
-        std::uint64_t(info.st_size) >= layout.end())
-        result = readPixels(file, layout);
-    std::fclose(file);
-    if (result)
-        reportSize(layout, width, height);
+    std::uint8_t header[headerBytes] = {};
+    std::int64_t got = 0;
+    if (fstat(fd, &info) != 0 || (got = readAt(fd, header, headerBytes, 0)) < 0) {
+        reason = std::strerror(errno);
+    } else {
+        // The file's size says, before anything is allocated, whether the pixels the header
+        // announces are all there; one shorter than a header is as long as what was read.
+        const std::uint64_t size = std::size_t(got) < headerBytes ? std::uint64_t(got) : std::uint64_t(info.st_size);
+        if (readLayout(header, size, neededWidth, neededHeight, layout, reason))
+            result = readPixels(fd, layout, reason);
+    }
+    close(fd);
     return result;
+}
+
+}  // namespace
+
+Pixel* decodeTga(const std::uint8_t* data, std::size_t size, int* width, int* height, std::string* reason)
+{
+    TgaLayout layout;
+    std::string why;
+    Pixel* result = nullptr;
+    // Checked before allocating: a short file never gets a block its header asks for.
+    if (readLayout(data, size, 0, 0, layout, why))
+        result = decode(data, layout, why);
+    return finish(result, layout, width, height, why, reason);
+}
+
+Pixel* loadTga(const char* path, int* width, int* height, std::string* reason)
+{
+    TgaLayout layout;
+    std::string why;
+    Pixel* result = load(path, 0, 0, layout, why);
+    return finish(result, layout, width, height, why, reason);
+}
+
+Pixel* loadTgaOfSize(const char* path, int width, int height, std::string& reason)
+{
+    TgaLayout layout;
+    return load(path, width, height, layout, reason);
 }

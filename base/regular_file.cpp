@@ -28,3 +28,19 @@ int openRegularFile(const char* path, std::string& reason)
     }
     return fd;
 }
+
+std::int64_t readAt(int fd, void* buffer, std::size_t count, std::int64_t offset)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(fd, static_cast<char*>(buffer) + done, count - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    return std::int64_t(done);
+}

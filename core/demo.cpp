@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "assets/tga.h"
 #include "base/rounding.h"
+#include "base/unusable_file.h"
 #include "core/pages.h"
 #include "core/scene_registry.h"
 #include "platform/platform.h"
@@ -44,14 +46,13 @@ void Demo::init(int frameWidth, int frameHeight)
     for (int i = 0; i < sceneCount; ++i)
         scenes[i]->init();
 
-    int pictureWidth = 0, pictureHeight = 0;
-    background = loadTga("./data/base.tga", &pictureWidth, &pictureHeight);
-    if (background && (pictureWidth != width || pictureHeight != bandHeight)) {
-        // Every update copies a whole band from it: a picture of any other size would be read
-        // out of bounds, so it is dropped and the band stays black.
-        delete[] background;
-        background = nullptr;
-    }
+    // Every update copies a whole band from it: a picture of any other size would be read out
+    // of bounds, so it is refused and the band stays black.
+    static const char* const backgroundFile = "./data/base.tga";
+    std::string reason;
+    background = loadTgaOfSize(backgroundFile, width, bandHeight, reason);
+    if (!background)
+        reportUnusableFile(backgroundFile, reason);
 
     revealCounter = 0;
     pageElapsed = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/unusable_file.h"
 #include "display/display.h"
 #include "platform/platform.h"
 
@@ -37,6 +38,8 @@ bool startDemo(int& exitCode)
         return false;
     }
     displayAddCloseHandler(releaseResources);
+    // Once for all the files that are then missing, rather than a line for each.
+    reportMissingDataFolder("data");
     Platform& p = platform();
     p.addFontFile(fontFile);
     if (!p.audioInit()) {

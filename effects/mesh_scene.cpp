@@ -1,8 +1,10 @@
 #include "effects/mesh_scene.h"
 
 #include <cstdint>
+#include <string>
 
 #include "base/rounding.h"
+#include "base/unusable_file.h"
 #include "effects/depth_sort.h"
 #include "effects/rasteriser.h"
 
@@ -78,6 +80,14 @@ Pixel faceColour(float intensity, const MeshInstance& instance)
     const Pixel green = Pixel(roundToInt(double(intensity) * instance.green)) & 0xFF;
     const Pixel blue = Pixel(roundToInt(double(intensity) * instance.blue)) & 0xFF;
     return red << 16 | green << 8 | blue;
+}
+
+void loadMeshInstance(int instance)
+{
+    const char* const file = meshInstances[instance].file;
+    std::string reason;
+    if (!loadMesh(file, meshSlots[instance], &reason))
+        reportUnusableFile(file, reason);
 }
 
 void updateMesh(int instance, float timeSeconds)

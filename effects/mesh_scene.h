@@ -26,6 +26,8 @@ constexpr double nearestEyeDistance = 1.0 / 1024;
 // The flat colour of a face lit with intensity (> 0): each channel the nearest integer (ties
 // to even) to intensity times its multiplier, low 8 bits kept.
 Pixel faceColour(float intensity, const MeshInstance& instance);
+// Loads the instance's mesh file into its slot, or says on stderr why it cannot.
+void loadMeshInstance(int instance);
 // meshRotation for demo time timeSeconds at the instance's rates (identity at 0).
 void updateMesh(int instance, float timeSeconds);
 // Draws the instance's mesh into the 256x256 window: clear to 0x2F1F3F, project, sort by
@@ -36,7 +38,7 @@ void renderMesh(int instance, Pixel* effectWindow);
 // A registry scene of mesh instance Instance; the object holds nothing itself.
 template <int Instance>
 struct MeshScene : Scene {
-    void init() override { loadMesh(meshInstances[Instance].file, meshSlots[Instance]); }
+    void init() override { loadMeshInstance(Instance); }
     void update(float timeSeconds) override { updateMesh(Instance, timeSeconds); }
     void render(Pixel* effectWindow) override { renderMesh(Instance, effectWindow); }
 };

@@ -1,16 +1,18 @@
 #include "effects/warp_scene.h"
 
+#include <string>
+
 #include "assets/tga.h"
+#include "base/unusable_file.h"
 
 void WarpScene::init()
 {
-    int width = 0, height = 0;
-    warpTexture = loadTga("./data/texture.tga", &width, &height);
-    if (warpTexture && (width != warpTextureSize || height != warpTextureSize)) {
-        // Every render samples all 256x256 texels: another size would be read out of bounds.
-        delete[] warpTexture;
-        warpTexture = nullptr;
-    }
+    // Every render samples all 256x256 texels: another size would be read out of bounds.
+    static const char* const textureFile = "./data/texture.tga";
+    std::string reason;
+    warpTexture = loadTgaOfSize(textureFile, warpTextureSize, warpTextureSize, reason);
+    if (!warpTexture)
+        reportUnusableFile(textureFile, reason);
 }
 
 void WarpScene::update(float timeSeconds)

@@ -1,5 +1,5 @@
 // Writes the fuzzers' starting corpus, small valid files of every shape the readers know,
-// into DIR/tga, DIR/sv and DIR/obj.
+// into DIR/tga, DIR/tga_file, DIR/sv and DIR/obj.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
     std::filesystem::create_directories(dir + "/tga");
+    std::filesystem::create_directories(dir + "/tga_file");
     std::filesystem::create_directories(dir + "/sv");
     std::filesystem::create_directories(dir + "/obj");
     bool ok = true;
@@ -33,8 +34,9 @@ int main(int argc, char** argv)
             options.colourMapLength = 2;
             options.colourMapEntryBits = 24;
         }
-        const std::string path = dir + "/tga/seed-" + std::to_string(n++) + ".tga";
-        ok = writeTga(path.c_str(), picture.data(), 5, 3, options) && ok;
+        const std::string name = "/seed-" + std::to_string(n++) + ".tga";
+        ok = writeTga((dir + "/tga" + name).c_str(), picture.data(), 5, 3, options) && ok;
+        ok = writeTga((dir + "/tga_file" + name).c_str(), picture.data(), 5, 3, options) && ok;
     }
 
     SvModel tetrahedron;

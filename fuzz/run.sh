@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzzers of the file readers and svtool's OBJ reader with clang and runs each for FUZZ_SECONDS (default 60), from our
-# seeds and the kept regressions. Any crash, leak or sanitizer report fails the run and
-# leaves the input in build-fuzz/artifacts/: copy it into fuzz/regressions/<reader>/.
+# Builds the fuzzers of the file readers (the TGA reader twice: from memory, and from a file
+# against memory) and svtool's OBJ reader with clang and runs each for FUZZ_SECONDS (default
+# 60), from our seeds and the kept regressions. Any crash, leak or sanitizer report fails the
+# run and leaves the input in build-fuzz/artifacts/: copy it into fuzz/regressions/<reader>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
@@ -9,11 +10,11 @@ build=build-fuzz
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DBRINKHOEF_FUZZ=ON -DBRINKHOEF_DATA=OFF -DBRINKHOEF_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tga_fuzzer sv_fuzzer obj_fuzzer make_seeds
+cmake --build "$build" -j"$(nproc)" --target tga_fuzzer tga_file_fuzzer sv_fuzzer obj_fuzzer make_seeds
 "$build/fuzz/make_seeds" "$build/seeds"
 mkdir -p "$build/artifacts"
 
-for reader in tga sv obj; do
+for reader in tga tga_file sv obj; do
   corpus="$build/corpus/$reader"
   mkdir -p "$corpus" "fuzz/regressions/$reader"
   echo "fuzz: $reader for ${seconds}s"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/regular_file.h"
+#include "base/unusable_file.h"
 #include "platform/system_platform.h"
 
 // Music on SDL2_mixer, one stream at a time.
@@ -69,7 +70,7 @@ std::uint32_t SystemPlatform::audioOpenStream(const char* path)
         }
     }
     if (!music)
-        std::fprintf(stderr, "brinkhoef: cannot play %s: %s\n", path, reason.c_str());
+        reportUnusableFile(path, reason, "play");
     return music ? musicHandle : 0;
 }
 

@@ -1,10 +1,10 @@
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "base/regular_file.h"
+#include "base/unusable_file.h"
 #include "platform/system_platform.h"
 
 // fontconfig's application fonts: the faces of the file can be found by family name for the
@@ -15,14 +15,14 @@ bool SystemPlatform::addFontFile(const char* path)
     std::string reason;
     const int fd = openRegularFile(path, reason);
     if (fd < 0) {
-        std::fprintf(stderr, "brinkhoef: cannot use %s: %s\n", path, reason.c_str());
+        reportUnusableFile(path, reason);
         return false;
     }
     close(fd);
     if (!FcInit())
         return false;
     if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path)) != FcTrue) {
-        std::fprintf(stderr, "brinkhoef: cannot use %s: not a font file\n", path);
+        reportUnusableFile(path, "not a font file");
         return false;
     }
     return true;

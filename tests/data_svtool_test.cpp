@@ -327,9 +327,9 @@ TEST(Svtool, AnswersBadInputWithOneLineAndANonzeroStatus)
         {{"from-obj", bad, out, "--radius", "10"}, 1, "bad.obj: line 3: vertex 3 does not exist (the file has 2)"},
         {{"from-obj", flat, out, "--radius", "1"}, 1, "every face loses its area when rounded"},
         {{"from-obj", cube, dir.path + "/no/such/dir.sv", "--radius", "10"}, 1, "dir.sv: cannot write"},
-        {{"info", dir.path + "/missing.sv"}, 1, "missing.sv: cannot open"},
-        {{"info", shortSv}, 1, "short.sv: not an SV mesh"},
-        {{"info", dir.path}, 1, "not an SV mesh"},
+        {{"info", dir.path + "/missing.sv"}, 1, "missing.sv: not found"},
+        {{"info", shortSv}, 1, "short.sv: count B is 0"},
+        {{"info", dir.path}, 1, ": a directory, not a file"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {svtool};

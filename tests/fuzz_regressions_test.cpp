@@ -1,13 +1,18 @@
 // Inputs that once broke a reader stay here for good: each must now be refused or read safely.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "assets/sv.h"
 #include "assets/tga.h"
+#include "assets/write_file.h"
+#include "tests/support/subprocess.h"
 #include "tools/model.h"
 #include "tools/obj_reader.h"
 
@@ -30,6 +35,25 @@ TEST(FuzzRegressions, KeptInputsAreHandledSafely)
     for (const auto& input : keptInputs("tga")) {
         int width = 0, height = 0;
         delete[] decodeTga(input.data(), input.size(), &width, &height);
+    }
+    TempDir dir;
+    const std::string path = dir.path + "/input.tga";
+    for (const auto& input : keptInputs("tga_file")) {
+        // The file path gives what the memory path gives, picture or reason.
+        ASSERT_TRUE(writeBytes(path.c_str(), input));
+        int fileWidth = 0, fileHeight = 0, memoryWidth = 0, memoryHeight = 0;
+        std::string fileReason, memoryReason;
+        const std::unique_ptr<Pixel[]> fromFile(loadTga(path.c_str(), &fileWidth, &fileHeight, &fileReason));
+        const std::unique_ptr<Pixel[]> fromMemory(
+            decodeTga(input.data(), input.size(), &memoryWidth, &memoryHeight, &memoryReason));
+        ASSERT_EQ(fromFile == nullptr, fromMemory == nullptr);
+        EXPECT_EQ(fileReason, memoryReason);
+        if (fromFile) {
+            ASSERT_EQ(fileWidth, memoryWidth);
+            ASSERT_EQ(fileHeight, memoryHeight);
+            EXPECT_TRUE(std::equal(fromFile.get(), fromFile.get() + std::size_t(fileWidth) * fileHeight,
+                                   fromMemory.get()));
+        }
     }
     for (const auto& input : keptInputs("sv")) {
         Mesh* mesh = nullptr;

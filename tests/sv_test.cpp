@@ -2,11 +2,14 @@
 // can be cut short or name what it does not have.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "assets/sv.h"
 #include "assets/sv_writer.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -149,28 +152,56 @@ TEST(SvReader, LeavesADegenerateFaceNormalAsComputed)
     expectVec(loaded.mesh->faceNormals[0], 0, 0, 0);
 }
 
-TEST(SvReader, RefusesBadIndicesNegativeEntryCountsAndLeavesThePointerAlone)
+TEST(SvReader, RefusesWhatItCannotUseSayingWhyAndLeavesThePointerAlone)
 {
     struct Case {
         const char* what;
-        SvModel model;
-        bool ok;
+        Bytes file;
+        std::string reason;  // empty: read
     };
-    SvModel last = triangleModel(), outside = triangleModel(), far = triangleModel();
+    SvModel last = triangleModel(), outside = triangleModel(), far = triangleModel(), single;
     last.faces = {{2, 1, 0}};
-    outside.faces = {{0, 3, 1}};
+    outside.faces = {{0, 1, 2}, {0, 3, 1}};
     far.faces = {{0, 1, 65535}};
-    for (const Case& c : {Case{"index n - 1", last, true}, Case{"index n", outside, false},
-                          Case{"index 65535", far, false}}) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(Loaded(encodeSv(c.model)).ok, c.ok);
-    }
-
+    single.vertices = {{1, 1, 1}};
+    single.faces = {{0, 0, 1}};
+    SvModel noB = triangleModel();
+    noB.countB = 0;
+    SvModel entries = triangleModel();
+    entries.entryCount = 1;
     Bytes negative = encodeSv(triangleModel());
     negative[81] = 0xFF;  // A = -256
-    Mesh* untouched = reinterpret_cast<Mesh*>(0x1234);
-    EXPECT_FALSE(decodeMesh(negative.data(), negative.size(), untouched));
-    EXPECT_EQ(untouched, reinterpret_cast<Mesh*>(0x1234));
+    const Bytes triangle = encodeSv(triangleModel());  // n at 132, vertices from 134, m at 152, faces 154..161
+    auto cut = [](Bytes b, std::size_t length) {
+        b.resize(length);
+        return b;
+    };
+    const Case cases[] = {
+        {"index n - 1", encodeSv(last), ""},
+        {"index n in the second face", encodeSv(outside), "face 1 names vertex 3, but there are 3 vertices"},
+        {"index 65535", encodeSv(far), "face 0 names vertex 65535, but there are 3 vertices"},
+        {"one vertex", encodeSv(single), "face 0 names vertex 1, but there is 1 vertex"},
+        {"B = 0 with a valid mesh", encodeSv(noB), "count B is 0"},
+        {"negative entry count", negative, "negative entry count (-256)"},
+        {"empty", {}, "empty"},
+        {"cut in the head", cut(triangle, 50), "ends at byte 50, before its last face (it needs at least 136)"},
+        {"cut in the entry table", cut(encodeSv(entries), 100),
+         "ends at byte 100, before its last face (it needs at least 153)"},
+        {"cut in the vertices", cut(triangle, 140), "ends at byte 140, before its last face (it needs at least 154)"},
+        {"cut in the last face", cut(triangle, 161), "ends at byte 161, before its last face (it needs 162)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mesh* untouched = reinterpret_cast<Mesh*>(0x1234);
+        std::string reason;
+        const bool ok = decodeMesh(c.file.data(), c.file.size(), untouched, &reason);
+        EXPECT_EQ(ok, c.reason.empty());
+        EXPECT_EQ(reason, c.reason);
+        if (ok)
+            freeMesh(untouched);
+        else
+            EXPECT_EQ(untouched, reinterpret_cast<Mesh*>(0x1234));
+    }
 }
 
 TEST(SvReader, RefusesAFileCutAnywhere)
@@ -183,12 +214,16 @@ TEST(SvReader, RefusesAFileCutAnywhere)
     ASSERT_TRUE(Loaded(file).ok);
     for (std::size_t length = 0; length < file.size(); ++length) {
         Mesh* untouched = nullptr;
-        ASSERT_FALSE(decodeMesh(file.data(), length, untouched)) << "cut to " << length << " of " << file.size();
+        std::string reason;
+        ASSERT_FALSE(decodeMesh(file.data(), length, untouched, &reason))
+            << "cut to " << length << " of " << file.size();
         ASSERT_EQ(untouched, nullptr);
+        const std::string start = length == 0 ? "empty" : "ends at byte " + std::to_string(length) + ", ";
+        EXPECT_EQ(reason.rfind(start, 0), 0u) << reason;
     }
 }
 
-TEST(SvReader, LoadsFromAFileAndReportsWhatCannotBeOpened)
+TEST(SvReader, LoadsFromAFileAndSaysWhatCannotBeOpened)
 {
     TempDir dir;
     const std::string path = dir.path + "/triangle.sv";
@@ -198,9 +233,50 @@ TEST(SvReader, LoadsFromAFileAndReportsWhatCannotBeOpened)
     EXPECT_EQ(mesh->faceCount, 1u);
     freeMesh(mesh);
     mesh = nullptr;
-    EXPECT_FALSE(loadMesh((dir.path + "/missing.sv").c_str(), mesh));
-    EXPECT_FALSE(loadMesh(dir.path.c_str(), mesh));
+    std::string missing, folder, bad;
+    EXPECT_FALSE(loadMesh((dir.path + "/missing.sv").c_str(), mesh, &missing));
+    EXPECT_EQ(missing, "not found");
+    EXPECT_FALSE(loadMesh(dir.path.c_str(), mesh, &folder));
+    EXPECT_EQ(folder, "a directory, not a file");
+    SvModel noB = triangleModel();
+    noB.countB = 0;
+    ASSERT_TRUE(writeSv(path.c_str(), noB));
+    EXPECT_FALSE(loadMesh(path.c_str(), mesh, &bad));
+    EXPECT_EQ(bad, "count B is 0") << "the file's own reason comes through";
     EXPECT_EQ(mesh, nullptr);
+}
+
+TEST(SvReaderDeathTest, AMeshTooLargeForTheMemoryThereIsIsOnlyARefusal)
+{
+    if (!canLimitAddressSpace())
+        GTEST_SKIP() << "address space cannot be capped under AddressSanitizer";
+    SvModel largest;
+    largest.vertices.assign(65535, {1, 2, 3});
+    largest.faces.assign(65535, {0, 1, 2});
+    const Bytes file = encodeSv(largest);  // 0.9 MB, and 3.6 MB of arrays to read it into
+    TempDir dir;
+    const std::string path = dir.path + "/largest.sv";
+    ASSERT_TRUE(writeSv(path.c_str(), largest));
+    // A child started afresh: a forked one would inherit whatever earlier tests freed into the
+    // heap, which the cap does not count and which could hold the whole mesh.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            limitAddressSpace(512u << 10);
+            Mesh* mesh = nullptr;
+            std::string fromMemory;
+            std::string fromFile;
+            const bool refused = !decodeMesh(file.data(), file.size(), mesh, &fromMemory) &&
+                                 !loadMesh(path.c_str(), mesh, &fromFile) && mesh == nullptr;
+            std::fprintf(stderr, "[%s] [%s]\n", fromMemory.c_str(), fromFile.c_str());
+            std::exit(refused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0),
+        // The file's bytes may still fit where its arrays do not.
+        "^\\[not enough memory for its 65535 vertices and 65535 faces\\] "
+        "\\[not enough memory (to read it|for its 65535 vertices and 65535 faces)\\]");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

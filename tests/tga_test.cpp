@@ -2,7 +2,11 @@
 // file can be cut short or lie about its size.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +16,8 @@
 #include "assets/write_file.h"
 #include "tests/support/memory_limit.h"
 #include "tests/support/subprocess.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -127,36 +133,94 @@ TEST(TgaReader, ReadsBackWhatTheWriterWroteInEveryOrderAndShape)
     }
 }
 
-TEST(TgaReader, RefusesOtherKindsAndEmptyOrNegativeSizes)
+TEST(TgaReader, RefusesOtherKindsEmptyOrNegativeSizesAndShortFilesSayingWhyFromMemoryAndFile)
 {
     struct Case {
         const char* what;
         Bytes file;
+        std::string reason;
     };
     auto withPixels = [](Bytes h, std::size_t bytes) {
         h.insert(h.end(), bytes, 0x55);
         return h;
     };
-    const Case cases[] = {
-        {"run-length encoded (type 10)", withPixels(header(10, 2, 2, 24, 0), 12)},
-        {"colour-mapped (type 1)", withPixels(header(1, 2, 2, 24, 0), 12)},
-        {"grey (type 3)", withPixels(header(3, 2, 2, 24, 0), 12)},
-        {"32 bits", withPixels(header(2, 2, 2, 32, 0), 16)},
-        {"16 bits", withPixels(header(2, 2, 2, 16, 0), 8)},
-        {"zero width", withPixels(header(2, 0, 2, 24, 0), 12)},
-        {"zero height", withPixels(header(2, 2, 0, 24, 0), 12)},
-        {"negative width", withPixels(header(2, -2, 2, 24, 0), 12)},
-        {"negative height", withPixels(header(2, 2, 0x8000, 24, 0), 12)},
-        {"empty file", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(Picture(c.file).pixels, nullptr);
-    }
     TgaWriteOptions thirtyTwo;
     thirtyTwo.pixelDepth = 32;
     const Pixel one = 0x123456;
-    EXPECT_EQ(Picture(encodeTga(&one, 1, 1, thirtyTwo)).pixels, nullptr);
+    const Case cases[] = {
+        {"run-length encoded (type 10)", withPixels(header(10, 2, 2, 24, 0), 12),
+         "not a TGA of type 2 at 24 bits (its header says type 10 at 24 bits)"},
+        {"colour-mapped (type 1)", withPixels(header(1, 2, 2, 24, 0), 12),
+         "not a TGA of type 2 at 24 bits (its header says type 1 at 24 bits)"},
+        {"grey (type 3)", withPixels(header(3, 2, 2, 24, 0), 12),
+         "not a TGA of type 2 at 24 bits (its header says type 3 at 24 bits)"},
+        {"32 bits", withPixels(header(2, 2, 2, 32, 0), 16),
+         "not a TGA of type 2 at 24 bits (its header says type 2 at 32 bits)"},
+        {"16 bits", withPixels(header(2, 2, 2, 16, 0), 8),
+         "not a TGA of type 2 at 24 bits (its header says type 2 at 16 bits)"},
+        {"32 bits from the writer", encodeTga(&one, 1, 1, thirtyTwo),
+         "not a TGA of type 2 at 24 bits (its header says type 2 at 32 bits)"},
+        {"zero width", withPixels(header(2, 0, 2, 24, 0), 12), "no pixels (its header says 0x2)"},
+        {"zero height", withPixels(header(2, 2, 0, 24, 0), 12), "no pixels (its header says 2x0)"},
+        {"negative width", withPixels(header(2, -2, 2, 24, 0), 12), "no pixels (its header says -2x2)"},
+        {"negative height", withPixels(header(2, 2, 0x8000, 24, 0), 12), "no pixels (its header says 2x-32768)"},
+        {"empty file", {}, "empty"},
+        {"half a header", Bytes(9, 2), "truncated at byte 9, inside its 18-byte header"},
+        {"a pixel short", withPixels(header(2, 3, 2, 24, 0), 15), "truncated at byte 33 of the 36 it needs"},
+        {"ID and colour map, no pixels", withPixels(header(2, 3, 2, 24, 0, 5, 2, 16), 9),
+         "truncated at byte 27 of the 45 it needs"},
+    };
+    TempDir dir;
+    const std::string path = dir.path + "/damaged.tga";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string fromMemory = "(unset)", fromFile = "(unset)";
+        EXPECT_EQ(decodeTga(c.file.data(), c.file.size(), nullptr, nullptr, &fromMemory), nullptr);
+        EXPECT_EQ(fromMemory, c.reason);
+        ASSERT_TRUE(writeBytes(path.c_str(), c.file));
+        EXPECT_EQ(loadTga(path.c_str(), nullptr, nullptr, &fromFile), nullptr);
+        EXPECT_EQ(fromFile, c.reason);
+    }
+}
+
+TEST(TgaReader, ACallerThatNeedsOneSizeGetsThatOrAReasonFromTheHeaderAlone)
+{
+    TempDir dir;
+    const std::vector<Pixel> six = {1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(writeTga((dir.path + "/3x2.tga").c_str(), six.data(), 3, 2));
+    // The header promises far more than the file holds: its size is what is wrong first.
+    Bytes huge = header(2, 32767, 32767, 24, 0);
+    huge.resize(1024, 0x42);
+    ASSERT_TRUE(writeBytes((dir.path + "/huge.tga").c_str(), huge));
+    fs::create_directory(dir.path + "/folder.tga");
+
+    struct Case {
+        const char* file;
+        int width, height;
+        std::string reason;  // empty: the picture loads
+    };
+    const Case cases[] = {
+        {"3x2.tga", 3, 2, ""},
+        {"3x2.tga", 2, 3, "3x2 where 2x3 is needed"},
+        {"3x2.tga", 4, 2, "3x2 where 4x2 is needed"},
+        {"3x2.tga", 3, 1, "3x2 where 3x1 is needed"},
+        {"huge.tga", 640, 320, "32767x32767 where 640x320 is needed"},
+        {"missing.tga", 3, 2, "not found"},
+        {"folder.tga", 3, 2, "a directory, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " as " << c.width << "x" << c.height);
+        std::string reason;
+        const std::string path = dir.path + "/" + c.file;
+        const std::unique_ptr<Pixel[]> pixels(loadTgaOfSize(path.c_str(), c.width, c.height, reason));
+        EXPECT_EQ(reason, c.reason);
+        if (c.reason.empty()) {
+            ASSERT_NE(pixels, nullptr);
+            EXPECT_EQ(std::vector<Pixel>(pixels.get(), pixels.get() + 6), six);
+        } else {
+            EXPECT_EQ(pixels, nullptr);
+        }
+    }
 }
 
 TEST(TgaReader, RefusesAFileCutAnywhere)
@@ -172,10 +236,15 @@ TEST(TgaReader, RefusesAFileCutAnywhere)
     const std::string path = dir.path + "/cut.tga";
     for (std::size_t length = 0; length < file.size(); ++length) {
         const Bytes cut(file.begin(), file.begin() + std::ptrdiff_t(length));
-        ASSERT_EQ(Picture(cut).pixels, nullptr) << "cut to " << length << " of " << file.size() << " bytes";
+        std::string fromMemory, fromFile;
+        ASSERT_EQ(decodeTga(cut.data(), cut.size(), nullptr, nullptr, &fromMemory), nullptr)
+            << "cut to " << length << " of " << file.size() << " bytes";
         // The file reader takes its own way through the bytes: it must refuse them as well.
         ASSERT_TRUE(writeBytes(path.c_str(), cut));
-        ASSERT_EQ(loadTga(path.c_str()), nullptr) << "file cut to " << length << " bytes";
+        ASSERT_EQ(loadTga(path.c_str(), nullptr, nullptr, &fromFile), nullptr) << "file cut to " << length << " bytes";
+        EXPECT_EQ(fromFile, fromMemory);
+        EXPECT_EQ(fromFile.rfind(length == 0 ? "empty" : "truncated at byte " + std::to_string(length), 0), 0u)
+            << fromFile;
     }
 }
 
@@ -236,22 +305,35 @@ TEST(TgaReader, TheFileReaderPlacesRowsOfEveryChunkAsTheMemoryReaderDoes)
     }
 }
 
-TEST(TgaReaderDeathTest, AHugeHeaderOnASmallFileAllocatesNothingLarge)
+TEST(TgaReaderDeathTest, AHugeHeaderIsRefusedWithoutItsMemoryAndAnAllocationFailureIsOnlyARefusal)
 {
     if (!canLimitAddressSpace())
         GTEST_SKIP() << "address space cannot be capped under AddressSanitizer";
     TempDir dir;
-    const std::string path = dir.path + "/huge.tga";
+    // 32767x32767 announced on a small file and on one of the size it announces, 3.2 GB of
+    // which nothing is on disk.
+    const std::string small = dir.path + "/small.tga", sparse = dir.path + "/sparse.tga";
     Bytes file = header(2, 32767, 32767, 24, 0);
+    ASSERT_TRUE(writeBytes(sparse.c_str(), file));
+    ASSERT_EQ(truncate(sparse.c_str(), off_t(18 + 3ull * 32767 * 32767)), 0);
     file.resize(1024, 0x42);
-    ASSERT_TRUE(writeBytes(path.c_str(), file));
-    // 3.2 GB would be needed for the pixels the header announces; 64 MB must do.
+    ASSERT_TRUE(writeBytes(small.c_str(), file));
+    // 4.3 GB would be needed for the pixels; 64 MB must do, and nothing may end the process.
     EXPECT_EXIT(
         {
             limitAddressSpace(64u << 20);
-            std::exit(loadTga(path.c_str()) == nullptr ? 0 : 1);
+            std::string needed;
+            std::string any;
+            std::string cut;
+            const bool refused = loadTgaOfSize(sparse.c_str(), 640, 320, needed) == nullptr &&
+                                 loadTga(sparse.c_str(), nullptr, nullptr, &any) == nullptr &&
+                                 loadTga(small.c_str(), nullptr, nullptr, &cut) == nullptr;
+            std::fprintf(stderr, "[%s] [%s] [%s]\n", needed.c_str(), any.c_str(), cut.c_str());
+            std::exit(refused ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(0),
+        "^\\[32767x32767 where 640x320 is needed\\] \\[not enough memory for 32767x32767 pixels\\] "
+        "\\[truncated at byte 1024 of the 3221028885 it needs\\]");
 }
 
 }  // namespace

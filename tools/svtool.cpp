@@ -73,13 +73,10 @@ void printReport(const char* path, const Mesh& mesh)
 
 int info(const char* path)
 {
-    if (std::FILE* file = std::fopen(path, "rb"))
-        std::fclose(file);
-    else
-        return fail(std::string(path) + ": cannot open");
     Mesh* mesh = nullptr;
-    if (!loadMesh(path, mesh))
-        return fail(std::string(path) + ": not an SV mesh (too short, count B of 0, or a face naming a missing vertex)");
+    std::string reason;
+    if (!loadMesh(path, mesh, &reason))
+        return fail(std::string(path) + ": " + reason);
     printReport(path, *mesh);
     freeMesh(mesh);
     return 0;

@@ -5,5 +5,6 @@
 // memory needs terabytes of it).
 bool canLimitAddressSpace();
 // Caps this process's address space at its current size plus extraBytes, so any larger
-// allocation fails. Use only in a child process (a death test).
+// allocation fails, unless what the process freed before still holds it. Use only in a child
+// process (a death test).
 void limitAddressSpace(std::size_t extraBytes);
