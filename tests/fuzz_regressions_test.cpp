@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "assets/glyph_table.h"
 #include "assets/sv.h"
 #include "assets/tga.h"
 #include "tools/model.h"
@@ -35,6 +36,11 @@ TEST(FuzzRegressions, KeptInputsAreHandledSafely)
         Mesh* mesh = nullptr;
         if (decodeMesh(input.data(), input.size(), mesh))
             freeMesh(mesh);
+    }
+    for (const auto& input : keptInputs("glyph_table")) {
+        GlyphTable table;
+        std::string error;
+        decodeGlyphTable(input.data(), input.size(), table, error);
     }
     for (const auto& input : keptInputs("obj")) {
         Model model;
