@@ -7,7 +7,7 @@
 
 #include "assets/sv.h"
 #include "assets/sv_writer.h"
-#include "tests/support/subprocess.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -1,42 +1,17 @@
-// The glyph table the browser builds its page font from: written from the system's face and
-// read back, it packs into the very atlas the face itself gives; bytes that are not a table
-// are refused whole.
+// The glyph table the browser builds its page font from: what it is written from comes back
+// glyph by glyph, and bytes that are not a table are refused whole. That it packs into the
+// system face's own atlas: text_glyph_source_test.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "assets/byte_reader.h"
 #include "assets/glyph_table.h"
 #include "assets/glyph_table_writer.h"
-#include "platform/system_platform.h"
 #include "tests/support/glyph_fixtures.h"
-#include "text/font.h"
 
 namespace {
-
-// Where two fonts differ, in words: the first glyph field or atlas byte, or "".
-std::string firstDifference(const Font& a, const Font& b)
-{
-    if (a.atlasSize != b.atlasSize || a.pixelHeight != b.pixelHeight)
-        return "sizes differ";
-    for (int i = 0; i < Font::glyphCount; ++i) {
-        const Glyph& g = a.glyphs[i];
-        const Glyph& h = b.glyphs[i];
-        if (g.placed != h.placed || g.atlasX != h.atlasX || g.atlasY != h.atlasY || g.blackBoxX != h.blackBoxX ||
-            g.blackBoxY != h.blackBoxY || g.pitch != h.pitch || g.originX != h.originX || g.originY != h.originY ||
-            g.cellIncX != h.cellIncX)
-            return "glyph of code " + std::to_string(Font::firstCode + i);
-    }
-    const std::size_t bytes = std::size_t(a.atlasSize) * std::size_t(a.atlasSize);
-    for (std::size_t i = 0; i < bytes; ++i)
-        if (a.atlas[i] != b.atlas[i])
-            return "atlas byte " + std::to_string(i) + " (x " + std::to_string(i % a.atlasSize) + ", y " +
-                   std::to_string(i / a.atlasSize) + "): " + std::to_string(a.atlas[i]) + " against " +
-                   std::to_string(b.atlas[i]);
-    return "";
-}
 
 std::vector<std::uint8_t> encode(GlyphSource& source, const std::string& face = "made up", int height = 32)
 {
@@ -44,44 +19,6 @@ std::vector<std::uint8_t> encode(GlyphSource& source, const std::string& face = 
     std::string error;
     EXPECT_TRUE(encodeGlyphTable(source, face, height, bytes, error)) << error;
     return bytes;
-}
-
-class PageFaceTable : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        file = pageFontFile();
-        ASSERT_TRUE(SystemPlatform().addFontFile(file.path.c_str())) << file.path;
-    }
-    static PageFontFile file;
-};
-PageFontFile PageFaceTable::file;
-
-TEST_F(PageFaceTable, PacksIntoTheAtlasOfTheFaceItself)
-{
-    SystemGlyphSource face(file.family.c_str(), 32);
-    ASSERT_TRUE(face.isOpen());
-    Font live;
-    live.build(face, 32, 256);
-
-    GlyphTable table;
-    std::string error;
-    const std::vector<std::uint8_t> bytes = encode(face, file.family);
-    ASSERT_TRUE(decodeGlyphTable(bytes.data(), bytes.size(), table, error)) << error;
-    EXPECT_EQ(table.faceName, file.family);
-    EXPECT_EQ(table.pixelHeight, 32);
-    Font fromTable;
-    fromTable.build(table, 32, 256);
-    EXPECT_EQ(firstDifference(live, fromTable), "");
-
-    // The table the build wrote for the browser, where the build made the data.
-    if (!BRINKHOEF_DATA_BUILT)
-        GTEST_SKIP() << "no data/glyphs.bin in a build without data";
-    ASSERT_TRUE(loadGlyphTable(BRINKHOEF_BINARY_DIR "/data/glyphs.bin", table, error)) << error;
-    EXPECT_EQ(table.faceName, "staccato222 bt");
-    Font shipped;
-    shipped.build(table, 32, 256);
-    EXPECT_EQ(firstDifference(live, shipped), "");
 }
 
 // A few glyphs of every kind the format holds: failures, an empty box, padded rows, offsets

@@ -11,7 +11,7 @@
 #include "assets/tga_writer.h"
 #include "assets/write_file.h"
 #include "tests/support/memory_limit.h"
-#include "tests/support/subprocess.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -236,6 +236,7 @@ TEST(TgaReader, TheFileReaderPlacesRowsOfEveryChunkAsTheMemoryReaderDoes)
     }
 }
 
+#if GTEST_HAS_DEATH_TEST  // a process to cap: not in WebAssembly
 TEST(TgaReaderDeathTest, AHugeHeaderOnASmallFileAllocatesNothingLarge)
 {
     if (!canLimitAddressSpace())
@@ -253,5 +254,6 @@ TEST(TgaReaderDeathTest, AHugeHeaderOnASmallFileAllocatesNothingLarge)
         },
         testing::ExitedWithCode(0), "");
 }
+#endif
 
 }  // namespace
