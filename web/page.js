@@ -77,6 +77,7 @@
   let current = null;   // the running module
   let pending = null;   // the scheduled next frame
   let wakeLock = null;
+  let view = null;      // the module's picture as the canvas takes it
 
   // The module's window system and platform (display/web_window_system.cpp,
   // platform/web_platform.cpp).
@@ -106,8 +107,14 @@
       return events.length ? events.shift() : 0;
     },
     present(pointer, width, height) {
-      const pixels = new Uint8ClampedArray(current.HEAPU8.buffer, pointer, width * height * 4);
-      context.putImageData(new ImageData(pixels, width, height), 0, 0);
+      // The picture stays where it is in the module's memory: one view of it serves every frame
+      // until the memory grows (which gives it a new buffer) or the picture moves.
+      if (!view || view.data.buffer !== current.HEAPU8.buffer || view.pointer !== pointer) {
+        const data = new Uint8ClampedArray(current.HEAPU8.buffer, pointer, width * height * 4);
+        view = { data, pointer, image: new ImageData(data, width, height) };
+      }
+      const pixels = view.data;
+      context.putImageData(view.image, 0, 0);
       const index = state.presents++;
       if (index === 0) state.firstPresentAt = performance.now();
       if (index === 71) state.pictureAt = performance.now();  // 70 warm-up frames, then a black one
@@ -258,6 +265,7 @@
   function finish(exitCode) {
     unschedule();
     current = null;
+    view = null;
     state.exitCode = exitCode;
     canvas.hidden = mode === 'play';
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
