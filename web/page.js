@@ -38,6 +38,7 @@
     starts: 0,
     exitCode: null,
     presents: 0,          // frames shown since the last start
+    passes: 0,            // calls of the frame loop since the last start, shown or not
     startedAt: null,      // performance.now() of the last start
     firstPresentAt: null,
     pictureAt: null,      // when the first frame after the warm-up was shown
@@ -224,7 +225,9 @@
     // A recording runs as fast as it can, a few frames between looks at the page's events.
     const burst = mode === 'record' ? 8 : 1;
     for (let i = 0; i < burst; ++i) {
-      if (state.phase !== 'running' || !enter(() => current._webFrame())) return;
+      if (state.phase !== 'running') return;
+      state.passes += 1;
+      if (!enter(() => current._webFrame())) return;
     }
     schedule();
   }
@@ -235,6 +238,7 @@
     state.starts += 1;
     state.startedAt = performance.now();
     state.presents = 0;
+    state.passes = 0;
     state.firstPresentAt = state.pictureAt = null;
     state.exitCode = null;
     $('start').hidden = true;

@@ -58,14 +58,20 @@ test('a real click on the start screen starts the demo with its music; Escape en
   }
 });
 
+// A page of the demo started by a key, once its warm-up is over.
+async function runningDemo(browser) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}/index.html`);
+  await waitInPage(page, 'the page to load', () => window.brinkhoef.phase === 'ready', 30);
+  await page.keyboard.press('Enter');
+  await waitInPage(page, 'the warm-up to pass', () => window.brinkhoef.presents > 80, 30);
+  return page;
+}
+
 test('F and a double click toggle full screen, where Escape only leaves full screen', async () => {
   const browser = await openBrowser({ autoplay: true });
   try {
-    const page = await browser.newPage();
-    await page.goto(`${server.url}/index.html`);
-    await waitInPage(page, 'the page to load', () => window.brinkhoef.phase === 'ready', 30);
-    await page.keyboard.press('Enter');
-    await waitInPage(page, 'the demo to run', () => window.brinkhoef.phase === 'running', 30);
+    const page = await runningDemo(browser);
 
     await page.keyboard.press('f');
     await waitInPage(page, 'full screen after F', () => document.fullscreenElement !== null, 10);
@@ -94,11 +100,7 @@ test('F and a double click toggle full screen, where Escape only leaves full scr
 test('a hidden tab shows nothing new while the demo goes on; shown again, it draws again', async () => {
   const browser = await openBrowser({ autoplay: true });
   try {
-    const page = await browser.newPage();
-    await page.goto(`${server.url}/index.html`);
-    await waitInPage(page, 'the page to load', () => window.brinkhoef.phase === 'ready', 30);
-    await page.keyboard.press('Enter');
-    await waitInPage(page, 'the warm-up to pass', () => window.brinkhoef.presents > 80, 30);
+    const page = await runningDemo(browser);
 
     // Headless, the tab never hides by itself: the page is told it did, as a browser tells it.
     const setHidden = (hidden) => page.evaluate((value) => {
@@ -106,13 +108,13 @@ test('a hidden tab shows nothing new while the demo goes on; shown again, it dra
       document.dispatchEvent(new Event('visibilitychange'));
     }, hidden);
     await setHidden(true);
-    const before = await page.evaluate(() => window.brinkhoef.presents);
-    await page.waitForTimeout(500);  // long enough for 30 frames, had any been drawn
-    assert.equal(await page.evaluate(() => window.brinkhoef.presents), before, 'frames drawn while hidden');
-    assert.equal(await page.evaluate(() => window.brinkhoef.phase), 'running');
+    const before = await page.evaluate(() => ({ ...window.brinkhoef }));
+    // The loop goes on (the clock and the scenes advance), twenty passes a second at most.
+    await waitInPage(page, 'passes of the loop while hidden', (n) => window.brinkhoef.passes > n + 3, 10, before.passes);
+    assert.equal(await page.evaluate(() => window.brinkhoef.presents), before.presents, 'frames drawn while hidden');
 
     await setHidden(false);
-    await waitInPage(page, 'frames once shown again', (n) => window.brinkhoef.presents > n + 10, 10, before);
+    await waitInPage(page, 'frames once shown again', (n) => window.brinkhoef.presents > n + 10, 10, before.presents);
     assert.deepEqual(browser.errors, []);
   } finally {
     await browser.close();
