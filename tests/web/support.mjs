@@ -24,9 +24,14 @@ const types = {
 // override(path) may answer a path with other bytes (a broken file, say), or null.
 export async function serve(directory, override = () => null) {
   const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const replaced = override(path);
-    let body = replaced;
+    let path = null;
+    try {
+      path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    } catch {
+      response.writeHead(400).end();
+      return;
+    }
+    let body = override(path);
     if (body === null) {
       try {
         const file = join(directory, path);
