@@ -25,15 +25,16 @@ bool encodeGlyphTable(GlyphSource& source, const std::string& faceName, int pixe
     appendU16(out, count);
     for (int code = firstCode; code < firstCode + count; ++code) {
         const long bytes = source.bitmapSize(code);
-        std::vector<std::uint8_t> bitmap(bytes > 0 ? std::size_t(bytes) : 0);
+        // Never a null buffer, even for an empty box: a source may hand it to memcpy.
+        std::vector<std::uint8_t> bitmap(bytes > 0 ? std::size_t(bytes) : 1);
         GlyphMetrics m{};
-        if (bytes < 0 || !source.fetchBitmap(code, bitmap.data(), bitmap.size(), m)) {
+        if (bytes < 0 || !source.fetchBitmap(code, bitmap.data(), std::size_t(bytes), m)) {
             out.push_back(0);
             continue;
         }
         const std::size_t pitch = (m.blackBoxX + 3) & ~std::size_t(3);
         if (m.blackBoxX > glyphTableMaxBox || m.blackBoxY > glyphTableMaxBox || !fitsS16(m.originX) ||
-            !fitsS16(m.originY) || pitch * m.blackBoxY > bitmap.size()) {
+            !fitsS16(m.originY) || pitch * m.blackBoxY > std::size_t(bytes)) {
             error = "glyph " + std::to_string(code) + " does not fit a glyph table";
             return false;
         }

@@ -3,7 +3,7 @@
 // system face's own atlas: text_glyph_source_test.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,7 +54,8 @@ TEST(GlyphTable, GivesBackWhatItWasWrittenFromGlyphByGlyph)
         ASSERT_TRUE(source.fetchBitmap(code, want.data(), std::size_t(size), m));
         ASSERT_TRUE(table.fetchBitmap(code, got.data(), std::size_t(size), n));
         EXPECT_EQ(got, want);
-        EXPECT_EQ(std::memcmp(&m, &n, sizeof m), 0);
+        EXPECT_TRUE(m.blackBoxX == n.blackBoxX && m.blackBoxY == n.blackBoxY && m.originX == n.originX &&
+                    m.originY == n.originY && m.cellIncX == n.cellIncX);
         if (size > 0) {
             EXPECT_FALSE(table.fetchBitmap(code, got.data(), std::size_t(size) - 1, n)) << "a buffer too small";
         }
