@@ -33,6 +33,8 @@ CpuLevel detectedCpuLevel()
     if (__builtin_cpu_supports("ssse3"))
         return CpuLevel::ssse3;
     return CpuLevel::sse2;
+#elif defined(__wasm_simd128__) && defined(__SSSE3__)
+    return CpuLevel::ssse3;
 #else
     return CpuLevel::plain;
 #endif

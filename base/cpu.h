@@ -43,9 +43,9 @@ const Row& pickVariant(std::span<const Row> rows, CpuLevel level = cpuLevel())
 }
 
 // Which variants this target compiles. x86-64 compiles them all and picks at run time.
-// (A browser build can later compile the sse2 and ssse3 ones to WebAssembly SIMD from the
-// same intrinsics: it then defines BRINKHOEF_SSE_VARIANTS alone, with empty target sets, and
-// detectedCpuLevel reports ssse3 there.)
+// WebAssembly with SIMD compiles the sse2 and ssse3 ones from the same intrinsics, which
+// emscripten turns into WebAssembly SIMD (-msimd128 -msse2 -mssse3): every engine that runs
+// the module runs them, so there they need no target set and the level is ssse3.
 #if defined(__x86_64__)
 #define BRINKHOEF_SSE_VARIANTS 1
 #define BRINKHOEF_AVX_VARIANTS 1
@@ -53,4 +53,7 @@ const Row& pickVariant(std::span<const Row> rows, CpuLevel level = cpuLevel())
 #define BRINKHOEF_TARGET_AVX2 __attribute__((target("avx2,fma,bmi,bmi2")))
 #define BRINKHOEF_TARGET_AVX512 \
     __attribute__((target("avx2,fma,bmi,bmi2,avx512f,avx512bw,avx512cd,avx512dq,avx512vl")))
+#elif defined(__wasm_simd128__) && defined(__SSSE3__)
+#define BRINKHOEF_SSE_VARIANTS 1
+#define BRINKHOEF_TARGET_SSSE3
 #endif

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#if defined(__SSE2__)
+// The x86 conversion instruction where there is one; elsewhere the C library's, which
+// WebAssembly compiles to one instruction too (its form of the SSE2 intrinsic is a call).
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define BRINKHOEF_X86_ROUNDING 1
 #include <emmintrin.h>
 #else
 #include <cmath>
@@ -12,7 +15,7 @@
 // processor's "integer indefinite", instead of undefined behaviour.
 inline std::int32_t roundToInt(double v)
 {
-#if defined(__SSE2__)
+#if defined(BRINKHOEF_X86_ROUNDING)
     return _mm_cvtsd_si32(_mm_set_sd(v));  // uses MXCSR rounding, which we never change
 #else
     if (!(v > -2147483649.0 && v < 2147483648.0))

@@ -91,6 +91,7 @@ pixman_format_code_t pixmanFormat(const std::string& name)
     if (name == "rgb565") return PIXMAN_r5g6b5;
     if (name == "bgr565") return PIXMAN_b5g6r5;
     if (name == "rgb555") return PIXMAN_x1r5g5b5;
+    if (name == "abgr32") return PIXMAN_a8b8g8r8;
     return PIXMAN_x1b5g5r5;
 }
 
@@ -101,7 +102,8 @@ void registerAll()
     for (const PixelFormat& format : pixelFormats) {
         const int pixelBytes = format.bits / 8;
         const std::string name = format.name;
-        const PixelConverter chosen = chooseConverter(format.bits, format.redMask, format.greenMask, format.blueMask);
+        const PixelConverter chosen =
+            chooseConverter(format.bits, format.redMask, format.greenMask, format.blueMask, format.alphaMask);
         benchmark::RegisterBenchmark(("convert/" + name + "/ours").c_str(), [chosen, pixelBytes](benchmark::State& state) {
             measure(state, [&] { convertRows(chosen, pixelBytes); });
         });
@@ -118,7 +120,8 @@ void registerAll()
         }
 
         benchmark::RegisterBenchmark(("convert/" + name + "/sdl").c_str(), [&format, pixelBytes](benchmark::State& state) {
-            const Uint32 target = sdlPixelFormat({format.bits, format.redMask, format.greenMask, format.blueMask});
+            const Uint32 target =
+                sdlPixelFormat({format.bits, format.redMask, format.greenMask, format.blueMask, format.alphaMask});
             measure(state, [&] {
                 Frame& f = frame();
                 SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, f.source.data(), width * 4, target,

@@ -15,7 +15,7 @@ const char* const usageText =
     "\n"
     "  --window             a resizable 640x480 window instead of full screen\n"
     "  --pixel-format NAME  convert frames to NAME: rgb32 bgr32 rgb24 bgr24 rgb565 bgr565\n"
-    "                       rgb555 bgr555 (default: what the display offers)\n"
+    "                       rgb555 bgr555 abgr32 (default: what the display offers)\n"
     "  --record DIR         no window, no sound: write every shown frame as\n"
     "                       DIR/frame-000000.png ... (640x480 RGB); frame k is k/F seconds\n"
     "                       after the music starts\n"
@@ -124,7 +124,7 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             if (!findPixelFormat(options.pixelFormat.c_str())) {
                 error = "unknown pixel format '" + options.pixelFormat +
-                        "' (rgb32 bgr32 rgb24 bgr24 rgb565 bgr565 rgb555 bgr555)";
+                        "' (rgb32 bgr32 rgb24 bgr24 rgb565 bgr565 rgb555 bgr555 abgr32)";
                 return false;
             }
         } else {

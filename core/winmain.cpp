@@ -29,7 +29,7 @@ void releaseResources()
     platform().removeFontFile(fontFile);
 }
 
-bool startDemo(int& exitCode)
+bool bringUpDemo(int& exitCode)
 {
     if (!displayOpen("brinkhoef", frameWidth, frameHeight)) {
         // No box can be shown without a display, but the user gets to know why it ended.
@@ -56,6 +56,13 @@ bool startDemo(int& exitCode)
     demo.init(frameWidth, frameHeight);
     p.audioStart();
     p.audioPlay(musicStream);
+    return true;
+}
+
+bool startDemo(int& exitCode)
+{
+    if (!bringUpDemo(exitCode))
+        return false;
     // The music is already playing while these black frames show; demo time 0 comes after.
     for (int i = 0; i < warmUpFrames; ++i)
         displayPresent(outputFrame);

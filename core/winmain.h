@@ -22,6 +22,10 @@ int WinMain();
 // Start-up up to and including Demo::startClock. False, with the exit code to return, on
 // a start-up failure.
 bool startDemo(int& exitCode);
+// Its first part, up to the music's start: display, close handler, font file, audio,
+// Demo::init. What is left is the warm-up (warmUpFrames presents of the black outputFrame)
+// and Demo::startClock, which the browser runs one present per animation frame.
+bool bringUpDemo(int& exitCode);
 // One pass of the frame loop: compose, present, update.
 void runFramePass();
 

@@ -75,13 +75,21 @@ constexpr ConverterKernel bgr555[] = {
 #endif
 };
 
+constexpr ConverterKernel abgr32[] = {
+    {CpuLevel::plain, reference::convertAbgr32},
+#ifdef BRINKHOEF_SSE_VARIANTS
+    {CpuLevel::ssse3, x86::convertAbgr32Ssse3},
+#endif
+};
+
 }  // namespace
 
-const PixelFormat pixelFormats[8] = {
-    {"rgb32", 32, 0xFF0000, 0xFF00, 0xFF, rgb32},  {"bgr32", 32, 0xFF, 0xFF00, 0xFF0000, bgr32},
-    {"rgb24", 24, 0xFF0000, 0xFF00, 0xFF, rgb24},  {"bgr24", 24, 0xFF, 0xFF00, 0xFF0000, bgr24},
-    {"rgb565", 16, 0xF800, 0x7E0, 0x1F, rgb565},   {"bgr565", 16, 0x1F, 0x7E0, 0xF800, bgr565},
-    {"rgb555", 16, 0x7C00, 0x3E0, 0x1F, rgb555},   {"bgr555", 16, 0x1F, 0x3E0, 0x7C00, bgr555},
+const PixelFormat pixelFormats[9] = {
+    {"rgb32", 32, 0xFF0000, 0xFF00, 0xFF, 0, rgb32},  {"bgr32", 32, 0xFF, 0xFF00, 0xFF0000, 0, bgr32},
+    {"rgb24", 24, 0xFF0000, 0xFF00, 0xFF, 0, rgb24},  {"bgr24", 24, 0xFF, 0xFF00, 0xFF0000, 0, bgr24},
+    {"rgb565", 16, 0xF800, 0x7E0, 0x1F, 0, rgb565},   {"bgr565", 16, 0x1F, 0x7E0, 0xF800, 0, bgr565},
+    {"rgb555", 16, 0x7C00, 0x3E0, 0x1F, 0, rgb555},   {"bgr555", 16, 0x1F, 0x3E0, 0x7C00, 0, bgr555},
+    {"abgr32", 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, abgr32},
 };
 
 const PixelFormat* findPixelFormat(const char* name)
@@ -93,10 +101,11 @@ const PixelFormat* findPixelFormat(const char* name)
 }
 
 PixelConverter chooseConverter(int bits, std::uint32_t redMask, std::uint32_t greenMask,
-                               std::uint32_t blueMask)
+                               std::uint32_t blueMask, std::uint32_t alphaMask)
 {
     for (const PixelFormat& f : pixelFormats)
-        if (f.bits == bits && f.redMask == redMask && f.greenMask == greenMask && f.blueMask == blueMask)
+        if (f.bits == bits && f.redMask == redMask && f.greenMask == greenMask && f.blueMask == blueMask &&
+            f.alphaMask == alphaMask)
             return pickVariant(f.kernels).convert;
     return nullptr;
 }

@@ -17,18 +17,20 @@ struct ConverterKernel {
 };
 
 // The accepted formats by the names the command line uses (rgb32, bgr32, rgb24, bgr24,
-// rgb565, bgr565, rgb555, bgr555), with what chooseConverter matches them by.
+// rgb565, bgr565, rgb555, bgr555, abgr32), with what chooseConverter matches them by. Only
+// abgr32, the bytes R, G, B, 255 a browser's canvas takes, has an alpha channel: it is always
+// opaque.
 struct PixelFormat {
     const char* name;
     int bits;
-    std::uint32_t redMask, greenMask, blueMask;
+    std::uint32_t redMask, greenMask, blueMask, alphaMask;
     std::span<const ConverterKernel> kernels;  // plain first, then by rising level
 };
-extern const PixelFormat pixelFormats[8];
+extern const PixelFormat pixelFormats[9];
 // Null when name is none of them.
 const PixelFormat* findPixelFormat(const char* name);
 
 // The converter for exactly this bit count and these channel masks: the best kernel of that
 // format that cpuRuns. Null when the display's format is not one we can write.
 PixelConverter chooseConverter(int bits, std::uint32_t redMask, std::uint32_t greenMask,
-                               std::uint32_t blueMask);
+                               std::uint32_t blueMask, std::uint32_t alphaMask = 0);

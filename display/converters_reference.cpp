@@ -32,6 +32,17 @@ void convertBgr32(const Pixel* source, std::uint8_t* destination, std::int32_t c
     }
 }
 
+void convertAbgr32(const Pixel* source, std::uint8_t* destination, std::int32_t count)
+{
+    for (std::int32_t i = 0; i < count; ++i) {
+        const Pixel p = source[i];
+        destination[4 * i] = std::uint8_t(red(p));
+        destination[4 * i + 1] = std::uint8_t(green(p));
+        destination[4 * i + 2] = std::uint8_t(blue(p));
+        destination[4 * i + 3] = 0xFF;  // opaque, whatever the source's fourth byte
+    }
+}
+
 void convertRgb24(const Pixel* source, std::uint8_t* destination, std::int32_t count)
 {
     for (std::int32_t i = 0; i < count; ++i) {

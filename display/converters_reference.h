@@ -14,4 +14,5 @@ void convertRgb565(const Pixel* source, std::uint8_t* destination, std::int32_t 
 void convertBgr565(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 void convertRgb555(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 void convertBgr555(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertAbgr32(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 }  // namespace reference

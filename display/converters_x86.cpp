@@ -148,6 +148,17 @@ BRINKHOEF_TARGET_SSSE3 void convertBgr32Ssse3(const Pixel* s, std::uint8_t* d, s
     reference::convertBgr32(s + i, d + 4 * i, count - i);
 }
 
+// The same shuffle, with the fourth byte set instead of cleared.
+BRINKHOEF_TARGET_SSSE3 void convertAbgr32Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+{
+    const __m128i swap = shuffle128(swapRedBlue);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        store16(d + 4 * i, _mm_or_si128(_mm_shuffle_epi8(load4(s + i), swap), opaque));
+    reference::convertAbgr32(s + i, d + 4 * i, count - i);
+}
+
 BRINKHOEF_TARGET_SSSE3 void convertRgb24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherBgr));

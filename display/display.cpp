@@ -41,7 +41,7 @@ static constexpr int pauseMilliseconds = 50;
 static WindowSystem& windowSystem()
 {
     if (!display.system)
-        display.system = &sdlWindowSystem();
+        display.system = &screenWindowSystem();
     return *display.system;
 }
 
@@ -62,12 +62,12 @@ void* displayWindow()
 
 static DisplayFormat formatOf(const PixelFormat& f)
 {
-    return {f.bits, f.redMask, f.greenMask, f.blueMask};
+    return {f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask};
 }
 
 static PixelConverter converterFor(const DisplayFormat& f)
 {
-    return chooseConverter(f.bits, f.redMask, f.greenMask, f.blueMask);
+    return chooseConverter(f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask);
 }
 
 // The picture's format. A forced one is the only one tried. Otherwise the screen's own comes

@@ -11,7 +11,7 @@ struct DisplayOptions {
     const PixelFormat* format = nullptr;  // this format for the picture, or null: the screen's own
 };
 void displaySetOptions(const DisplayOptions& options);
-// Puts another window system under the display (tests); the real one is SDL2's.
+// Puts another window system under the display (tests, --record); the screen's is the default.
 void displayUseWindowSystem(WindowSystem& system);
 
 // Opens the window (full screen unless windowed) and picks the converter of the pixel format

@@ -213,7 +213,7 @@ struct SdlWindowSystem final : WindowSystem {
 };
 }  // namespace
 
-WindowSystem& sdlWindowSystem()
+WindowSystem& screenWindowSystem()
 {
     static SdlWindowSystem system;
     return system;

@@ -7,10 +7,10 @@
 // SDL2 (sdl_window_system.cpp); tests put a recording one in its place.
 
 // A pixel format as a display reports it: bits per pixel (storage, not colour depth) and
-// the channel masks of a little-endian pixel value.
+// the channel masks of a little-endian pixel value; alpha's is 0 where there is none.
 struct DisplayFormat {
     int bits = 0;
-    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
 };
 
 enum class WindowEvent {
@@ -71,5 +71,6 @@ protected:
     ~WindowSystem() = default;
 };
 
-// The real window system, on SDL2.
-WindowSystem& sdlWindowSystem();
+// The window system of the screen on this target: SDL2's natively (sdl_window_system.cpp),
+// the page's canvas in the browser (web_window_system.cpp).
+WindowSystem& screenWindowSystem();

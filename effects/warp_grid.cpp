@@ -1,5 +1,4 @@
 // The warp grid: where each of the 33x33 grid points samples the texture this frame.
-#include <bit>
 #include <cmath>
 
 #include "base/trig.h"
@@ -10,7 +9,7 @@ WarpPoint warpGrid[warpGridSize][warpGridSize];
 namespace {
 
 // The wobble's phase step from one grid line to the next, fixed to the bit.
-constexpr double wobbleStep = std::bit_cast<float>(0x3E4232C8u);  // 0.18964684
+constexpr double wobbleStep = 0x1.84659p-3f;  // 0.18964684, the float 0x3E4232C8
 constexpr double gridStep = 7.96875;                               // 255 / 32
 constexpr double gridStart = -127.0;
 constexpr double wobbleAmplitude = 15.0;

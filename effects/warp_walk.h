@@ -50,6 +50,11 @@ struct ColumnSums {
     bool exact[warpGridSize];
 };
 
+#ifdef BRINKHOEF_SSE_VARIANTS
+// Its cells one at a time are the plain form's.
+void drawCellsSse2(Pixel* pixels);
+#endif
+
 #ifdef BRINKHOEF_AVX_VARIANTS
 // The grid's columns as they lie in memory, four (u, v) points a load. The AVX-512 walk reads
 // them this way too: every processor with it has AVX2, and wider loads gain nothing measurable.

@@ -1,10 +1,11 @@
 // Writes the fuzzers' starting corpus, small valid files of every shape the readers know,
-// into DIR/tga, DIR/tga_file, DIR/sv and DIR/obj.
+// into DIR/tga, DIR/tga_file, DIR/sv, DIR/glyph_table and DIR/obj.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "assets/glyph_table_writer.h"
 #include "assets/sv_writer.h"
 #include "assets/tga_writer.h"
 #include "assets/write_file.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir + "/tga_file");
     std::filesystem::create_directories(dir + "/sv");
     std::filesystem::create_directories(dir + "/obj");
+    std::filesystem::create_directories(dir + "/glyph_table");
     bool ok = true;
 
     std::vector<Pixel> picture(5 * 3);
@@ -46,6 +48,23 @@ int main(int argc, char** argv)
     tetrahedron.entryCount = 2;
     ok = writeSv((dir + "/sv/entries.sv").c_str(), tetrahedron) && ok;
     ok = writeSv((dir + "/sv/empty.sv").c_str(), SvModel{}) && ok;
+
+    // A table of two glyphs, the rest failed: every kind of entry, and small.
+    struct TwoGlyphs final : GlyphSource {
+        long bitmapSize(int code) override { return code == 'A' ? 8 : code == ' ' ? 0 : -1; }
+        bool fetchBitmap(int code, std::uint8_t* buffer, std::size_t, GlyphMetrics& m) override
+        {
+            if (code == 'A')
+                for (int i = 0; i < 8; ++i)
+                    buffer[i] = std::uint8_t(i * 9);
+            m = {code == 'A' ? 3u : 0u, code == 'A' ? 2u : 0u, -1, 12, 7};
+            return true;
+        }
+    } twoGlyphs;
+    std::vector<std::uint8_t> table;
+    std::string error;
+    ok = encodeGlyphTable(twoGlyphs, "seed", 16, table, error) &&
+         writeBytes((dir + "/glyph_table/two-glyphs.bin").c_str(), table) && ok;
 
     const std::string cube =
         "# a cube of quads\nv -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"

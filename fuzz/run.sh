@@ -10,11 +10,12 @@ build=build-fuzz
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DBRINKHOEF_FUZZ=ON -DBRINKHOEF_DATA=OFF -DBRINKHOEF_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tga_fuzzer tga_file_fuzzer sv_fuzzer obj_fuzzer make_seeds
+cmake --build "$build" -j"$(nproc)" --target tga_fuzzer tga_file_fuzzer sv_fuzzer glyph_table_fuzzer obj_fuzzer \
+  make_seeds
 "$build/fuzz/make_seeds" "$build/seeds"
 mkdir -p "$build/artifacts"
 
-for reader in tga tga_file sv obj; do
+for reader in tga tga_file sv glyph_table obj; do
   corpus="$build/corpus/$reader"
   mkdir -p "$corpus" "fuzz/regressions/$reader"
   echo "fuzz: $reader for ${seconds}s"

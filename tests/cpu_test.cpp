@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "base/cpu.h"
+#ifdef BRINKHOEF_PROGRAM
 #include "tests/support/subprocess.h"
+#endif
 
 namespace {
 
@@ -37,6 +39,9 @@ TEST(Cpu, TheSettingOnlyEverLowersTheLevel)
         testing::internal::CaptureStderr();
         EXPECT_EQ(cappedCpuLevel(c.detected, c.setting), c.expected);
         const std::string err = testing::internal::GetCapturedStderr();
+#ifdef __EMSCRIPTEN__
+        continue;  // emscripten writes stderr past the descriptor GoogleTest captures
+#endif
         if (c.complains) {
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
             EXPECT_EQ(err.rfind(std::string("brinkhoef: BRINKHOEF_CPU=") + c.setting, 0), 0u) << err;
@@ -78,6 +83,7 @@ TEST(Cpu, PicksTheHighestRowTheLevelAllows)
         EXPECT_EQ(pickVariant(c.rows, c.level).id, c.expected) << cpuLevelName(c.level);
 }
 
+#ifdef BRINKHOEF_PROGRAM  // where there is a program to run
 TEST(Cpu, TheProgramSaysOnceThatItIgnoresAnUnknownSetting)
 {
     TempDir dir;
@@ -94,5 +100,6 @@ TEST(Cpu, TheProgramSaysOnceThatItIgnoresAnUnknownSetting)
         }
     EXPECT_EQ(aboutTheSetting, 1) << r.err;
 }
+#endif
 
 }  // namespace

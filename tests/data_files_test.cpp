@@ -54,7 +54,8 @@ std::vector<std::vector<std::string>> generatorCommands(const std::string& dir)
     return {fontCommand(dir + "/font.ttf"),
             {tools + "make_texture", dir + "/texture.tga"},
             {tools + "make_background", dir + "/base.tga"},
-            {tools + "make_meshes", dir + "/font.ttf", dir + "/26.sv", dir + "/feto2.sv"}};
+            {tools + "make_meshes", dir + "/font.ttf", dir + "/26.sv", dir + "/feto2.sv"},
+            {tools + "make_glyphs", dir + "/font.ttf", "staccato222 bt", "32", dir + "/glyphs.bin"}};
 }
 
 // The files of generatorCommands, made once for all the tests here. A generator that fails
@@ -94,7 +95,7 @@ TEST(DataFiles, EveryGeneratorMakesTheSameBytesAsTheBuildDid)
             ASSERT_NO_FATAL_FAILURE(run(command));
         reference = again.path + "/";
     }
-    for (const char* name : {"font.ttf", "texture.tga", "base.tga", "26.sv", "feto2.sv"}) {
+    for (const char* name : {"font.ttf", "texture.tga", "base.tga", "26.sv", "feto2.sv", "glyphs.bin"}) {
         const std::vector<std::uint8_t> bytes = readBytes(made().path(name));
         EXPECT_FALSE(bytes.empty()) << name;
         EXPECT_TRUE(bytes == readBytes(reference + name)) << name << " differs";

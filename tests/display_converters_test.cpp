@@ -1,9 +1,6 @@
-// The pixel converters: every vector kernel against the plain version, the edge
-// pixels, the choice by bit count and masks, and two outside libraries as independent oracles.
+// The pixel converters: every vector kernel against the plain version, the edge pixels, the
+// choice by bit count and masks. (Two outside libraries as oracles: display_converter_oracles_test.)
 #include <gtest/gtest.h>
-
-#include <SDL.h>
-#include <pixman.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,7 +9,6 @@
 #include <vector>
 
 #include "display/converters.h"
-#include "display/sdl_formats.h"
 #include "tests/support/variants.h"
 
 static int bytesPerPixel(const PixelFormat& f) { return f.bits / 8; }
@@ -20,7 +16,7 @@ static int bytesPerPixel(const PixelFormat& f) { return f.bits / 8; }
 // What the display gets for this format on this processor.
 static PixelConverter chosen(const PixelFormat& f)
 {
-    return chooseConverter(f.bits, f.redMask, f.greenMask, f.blueMask);
+    return chooseConverter(f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask);
 }
 
 static std::vector<Pixel> randomPixels(std::mt19937& random, std::size_t count)
@@ -141,8 +137,10 @@ TEST(Converters, EdgePixelsBecomeExactlyTheseValues)
         {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFF, 0xFFFF, 0x7FFF, 0x7FFF},
     };
     for (const Case& c : cases) {
-        const std::uint32_t expected[8] = {c.rgb32, c.bgr32, c.rgb24, c.bgr24, c.rgb565, c.bgr565, c.rgb555, c.bgr555};
-        for (int f = 0; f < 8; ++f) {
+        // abgr32 is bgr32 with the fourth byte 255 instead of 0, whatever the source's was.
+        const std::uint32_t expected[9] = {c.rgb32,  c.bgr32,  c.rgb24,  c.bgr24, c.rgb565,
+                                           c.bgr565, c.rgb555, c.bgr555, c.bgr32 | 0xFF000000u};
+        for (int f = 0; f < 9; ++f) {
             const PixelFormat& format = pixelFormats[f];
             const int pixelBytes = bytesPerPixel(format);
             // A row of 40 copies puts the pixel in whole batches and in the per-pixel rest.
@@ -164,12 +162,13 @@ TEST(Converters, EdgePixelsBecomeExactlyTheseValues)
     }
 }
 
-TEST(Converters, ChosenByExactlyTheBitCountAndMasksOfTheEightFormats)
+TEST(Converters, ChosenByExactlyTheBitCountAndMasksOfTheNineFormats)
 {
     struct Case {
         int bits;
         std::uint32_t red, green, blue;
         const char* expected;  // the format, or null
+        std::uint32_t alpha = 0;
     };
     const Case cases[] = {
         {32, 0xFF0000, 0xFF00, 0xFF, "rgb32"},
@@ -180,6 +179,10 @@ TEST(Converters, ChosenByExactlyTheBitCountAndMasksOfTheEightFormats)
         {16, 0x1F, 0x7E0, 0xF800, "bgr565"},
         {16, 0x7C00, 0x3E0, 0x1F, "rgb555"},
         {16, 0x1F, 0x3E0, 0x7C00, "bgr555"},
+        {32, 0xFF, 0xFF00, 0xFF0000, "abgr32", 0xFF000000},
+        // alpha where a format has none, or another alpha
+        {32, 0xFF0000, 0xFF00, 0xFF, nullptr, 0xFF000000},
+        {32, 0xFF, 0xFF00, 0xFF0000, nullptr, 0xFF},
         // the right masks with another bit count
         {24, 0xF800, 0x7E0, 0x1F, nullptr},
         {32, 0xF800, 0x7E0, 0x1F, nullptr},
@@ -198,84 +201,12 @@ TEST(Converters, ChosenByExactlyTheBitCountAndMasksOfTheEightFormats)
         {32, 0xFF0000, 0xFF00, 0xFF0000, nullptr},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(chooseConverter(c.bits, c.red, c.green, c.blue),
+        EXPECT_EQ(chooseConverter(c.bits, c.red, c.green, c.blue, c.alpha),
                   c.expected ? pickVariant(findPixelFormat(c.expected)->kernels).convert : nullptr)
-            << c.bits << std::hex << " 0x" << c.red << " 0x" << c.green << " 0x" << c.blue;
+            << c.bits << std::hex << " 0x" << c.red << " 0x" << c.green << " 0x" << c.blue << " 0x" << c.alpha;
 
     for (const PixelFormat& f : pixelFormats)
         EXPECT_EQ(findPixelFormat(f.name), &f);
     for (const char* name : {"", "RGB32", "rgb16", "rgb5650", "bgr"})
         EXPECT_EQ(findPixelFormat(name), nullptr) << name;
-}
-
-TEST(Converters, MatchPixmanSourceComposites)
-{
-    // pixman names formats by their value from the high bit down, as we do.
-    const pixman_format_code_t targets[8] = {PIXMAN_x8r8g8b8, PIXMAN_x8b8g8r8, PIXMAN_r8g8b8,   PIXMAN_b8g8r8,
-                                             PIXMAN_r5g6b5,   PIXMAN_b5g6r5,   PIXMAN_x1r5g5b5, PIXMAN_x1b5g5r5};
-    std::mt19937 random(7);
-    constexpr int width = 203;  // whole batches and a rest
-    std::vector<Pixel> source = randomPixels(random, width);
-    for (Pixel& p : source)
-        p &= 0x00FFFFFF;  // pixman's copy between equal formats would carry the fourth byte, its
-                          // conversions drop it: the edge test covers that byte
-    pixman_image_t* from = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, 1, source.data(), width * 4);
-    for (int f = 0; f < 8; ++f) {
-        const PixelFormat& format = pixelFormats[f];
-        SCOPED_TRACE(format.name);
-        const int rowBytes = width * bytesPerPixel(format);
-        std::vector<std::uint32_t> oracle((rowBytes + 3) / 4, 0);
-        pixman_image_t* to = pixman_image_create_bits(targets[f], width, 1, oracle.data(), int(oracle.size()) * 4);
-        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, width, 1);
-        pixman_image_unref(to);
-
-        std::vector<std::uint8_t> want(rowBytes), got(rowBytes);
-        std::memcpy(want.data(), oracle.data(), rowBytes);
-        chosen(format)(source.data(), got.data(), width);
-        EXPECT_EQ(firstDifference(got, want, 0, bytesPerPixel(format)), "");
-    }
-    pixman_image_unref(from);
-}
-
-TEST(Converters, MatchSdlConversionIntoTheTextureFormatTheDisplayWouldUse)
-{
-    // The display asks SDL for the texture format of each of our formats and picks the converter
-    // from what SDL reports for it; SDL's own conversion into that format is the oracle.
-    std::mt19937 random(11);
-    constexpr int width = 203;
-    const std::vector<Pixel> source = randomPixels(random, width);
-    for (const PixelFormat& format : pixelFormats) {
-        SCOPED_TRACE(format.name);
-        const Uint32 texture = sdlPixelFormat({format.bits, format.redMask, format.greenMask, format.blueMask});
-        ASSERT_NE(texture, Uint32(SDL_PIXELFORMAT_UNKNOWN));
-        const DisplayFormat reported = displayFormatOf(texture);
-        EXPECT_EQ(chooseConverter(reported.bits, reported.redMask, reported.greenMask, reported.blueMask),
-                  chosen(format))
-            << SDL_GetPixelFormatName(texture);
-
-        const int pixelBytes = bytesPerPixel(format);
-        std::vector<std::uint8_t> want(std::size_t(width) * pixelBytes, 0), got(want.size(), 0);
-        ASSERT_EQ(SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, source.data(), width * 4, texture,
-                                    want.data(), width * pixelBytes),
-                  0)
-            << SDL_GetError();
-        chosen(format)(source.data(), got.data(), width);
-        if (std::strcmp(format.name, "bgr32") == 0 || std::strcmp(format.name, "rgb32") == 0)
-            for (std::size_t i = 3; i < got.size(); i += 4)
-                got[i] = want[i];  // SDL leaves the unused byte alone or copies it; ours is fixed by the edge test
-        EXPECT_EQ(firstDifference(got, want, 0, pixelBytes), "");
-    }
-}
-
-TEST(Converters, SdlFormatsOutsideTheEightAreNotOurs)
-{
-    // Formats a window may report that we cannot write: 8-bit palettes, alpha in the low bits,
-    // colour in 12 bits, planar video.
-    for (Uint32 f : {Uint32(SDL_PIXELFORMAT_INDEX8), Uint32(SDL_PIXELFORMAT_RGBA8888),
-                     Uint32(SDL_PIXELFORMAT_RGB444), Uint32(SDL_PIXELFORMAT_ARGB2101010),
-                     Uint32(SDL_PIXELFORMAT_YV12), Uint32(SDL_PIXELFORMAT_UNKNOWN)}) {
-        const DisplayFormat d = displayFormatOf(f);
-        EXPECT_EQ(chooseConverter(d.bits, d.redMask, d.greenMask, d.blueMask), nullptr) << SDL_GetPixelFormatName(f);
-        EXPECT_EQ(sdlPixelFormat(d), Uint32(SDL_PIXELFORMAT_UNKNOWN)) << SDL_GetPixelFormatName(f);
-    }
 }

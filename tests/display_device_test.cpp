@@ -36,7 +36,7 @@ protected:
     void TearDown() override
     {
         displaySetOptions({});
-        displayUseWindowSystem(sdlWindowSystem());
+        displayUseWindowSystem(screenWindowSystem());
     }
 
     // The picture as it must be after a frame converted by this converter, the bytes past

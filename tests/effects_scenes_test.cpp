@@ -15,7 +15,7 @@
 #include "core/solid_scene.h"
 #include "effects/mesh_scene.h"
 #include "effects/warp_scene.h"
-#include "tests/support/subprocess.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

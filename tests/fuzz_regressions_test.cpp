@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/glyph_table.h"
 #include "assets/sv.h"
 #include "assets/tga.h"
 #include "assets/write_file.h"
@@ -59,6 +60,11 @@ TEST(FuzzRegressions, KeptInputsAreHandledSafely)
         Mesh* mesh = nullptr;
         if (decodeMesh(input.data(), input.size(), mesh))
             freeMesh(mesh);
+    }
+    for (const auto& input : keptInputs("glyph_table")) {
+        GlyphTable table;
+        std::string error;
+        decodeGlyphTable(input.data(), input.size(), table, error);
     }
     for (const auto& input : keptInputs("obj")) {
         Model model;

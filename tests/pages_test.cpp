@@ -15,8 +15,10 @@
 
 #include "core/demo.h"
 #include "core/pages.h"
-#include "platform/system_platform.h"
 #include "tests/support/glyph_fixtures.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/system_platform.h"
+#endif
 
 namespace {
 
@@ -114,10 +116,16 @@ TEST(PageTable, DescribedLinesHaveTheirForm)
 
 TEST(PageTable, EveryLineFitsTheRightHalfOfTheBandAtThePageFontsAdvances)
 {
+#ifdef __EMSCRIPTEN__
+    // The browser's page font: the glyph table data/glyphs.bin where the tests run.
+    const std::string family = "staccato222 bt";
+#else
     const PageFontFile file = pageFontFile();
     ASSERT_TRUE(SystemPlatform().addFontFile(file.path.c_str())) << file.path;
+    const std::string family = file.family;
+#endif
     Font font;
-    font.build(file.family.c_str(), 32, 256);
+    font.build(family.c_str(), 32, 256);
     for (int i = 0; i < Font::glyphCount; ++i)
         ASSERT_EQ(font.glyphs[i].placed, 1) << "code " << 32 + i << " did not fit the atlas";
 

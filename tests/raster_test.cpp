@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <set>
@@ -303,8 +303,12 @@ TEST(Rasteriser, ArbitraryBitPatternsStayInsideTheBuffer)
     std::mt19937 random(9);
     auto coordinate = [&random]() -> float {
         switch (random() % 4) {
-        case 0:
-            return std::bit_cast<float>(std::uint32_t(random()));
+        case 0: {
+            const std::uint32_t bits = std::uint32_t(random());
+            float f;
+            std::memcpy(&f, &bits, sizeof f);  // not bit_cast: the browser build's library lacks it
+            return f;
+        }
         case 1:
             return std::nextafter(1048576.0f, random() % 2 ? 0.0f : 3e6f) * (random() % 2 ? 1.0f : -1.0f);
         default:

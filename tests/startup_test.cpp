@@ -34,7 +34,7 @@ struct Recorders {
         displaySetOptions({});
         installPlatform(platform);
     }
-    ~Recorders() { displayUseWindowSystem(sdlWindowSystem()); }
+    ~Recorders() { displayUseWindowSystem(screenWindowSystem()); }
     std::string summary() const { return ::summary(calls); }
 };
 

@@ -10,7 +10,7 @@
 #include "assets/sv.h"
 #include "assets/sv_writer.h"
 #include "tests/support/memory_limit.h"
-#include "tests/support/subprocess.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -246,6 +246,7 @@ TEST(SvReader, LoadsFromAFileAndSaysWhatCannotBeOpened)
     EXPECT_EQ(mesh, nullptr);
 }
 
+#if GTEST_HAS_DEATH_TEST  // a process to cap: not in WebAssembly
 TEST(SvReaderDeathTest, AMeshTooLargeForTheMemoryThereIsIsOnlyARefusal)
 {
     if (!canLimitAddressSpace())
@@ -278,5 +279,6 @@ TEST(SvReaderDeathTest, AMeshTooLargeForTheMemoryThereIsIsOnlyARefusal)
         "\\[not enough memory (to read it|for its 65535 vertices and 65535 faces)\\]");
     GTEST_FLAG_SET(death_test_style, style);
 }
+#endif
 
 }  // namespace

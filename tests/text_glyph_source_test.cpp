@@ -1,11 +1,13 @@
 // The glyph source on fontconfig and FreeType: the size rule, the levels, the face lookup and
-// the form of the bitmaps, on the page font.
+// the form of the bitmaps, on the page font; and the glyph table written of it for the browser.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "assets/glyph_table.h"
+#include "assets/glyph_table_writer.h"
 #include "platform/system_platform.h"
 #include "tests/support/glyph_fixtures.h"
 
@@ -121,6 +123,35 @@ TEST(GlyphSource, AMissingFamilyTakesTheBestMatchAndSaysSoOnce)
     EXPECT_NE(log.find("\"no such face at all\""), std::string::npos) << log;
     EXPECT_NE(log.find(source.familyName()), std::string::npos) << log;
     EXPECT_GT(source.bitmapSize('A'), 0);
+}
+
+// The browser's page font, the glyph table of the face, is the face's own atlas.
+TEST_F(PageFace, ItsGlyphTablePacksIntoTheAtlasOfTheFaceItself)
+{
+    SystemGlyphSource face(file.family.c_str(), 32);
+    ASSERT_TRUE(face.isOpen());
+    Font live;
+    live.build(face, 32, 256);
+
+    GlyphTable table;
+    std::string error;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(encodeGlyphTable(face, file.family, 32, bytes, error)) << error;
+    ASSERT_TRUE(decodeGlyphTable(bytes.data(), bytes.size(), table, error)) << error;
+    EXPECT_EQ(table.faceName, file.family);
+    EXPECT_EQ(table.pixelHeight, 32);
+    Font fromTable;
+    fromTable.build(table, 32, 256);
+    EXPECT_EQ(firstDifference(live, fromTable), "");
+
+    // The table the build wrote for the browser, where the build made the data.
+    if (!BRINKHOEF_DATA_BUILT)
+        GTEST_SKIP() << "no data/glyphs.bin in a build without data";
+    ASSERT_TRUE(loadGlyphTable(BRINKHOEF_BINARY_DIR "/data/glyphs.bin", table, error)) << error;
+    EXPECT_EQ(table.faceName, "staccato222 bt");
+    Font shipped;
+    shipped.build(table, 32, 256);
+    EXPECT_EQ(firstDifference(live, shipped), "");
 }
 
 }  // namespace

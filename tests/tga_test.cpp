@@ -15,7 +15,7 @@
 #include "assets/tga_writer.h"
 #include "assets/write_file.h"
 #include "tests/support/memory_limit.h"
-#include "tests/support/subprocess.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -305,6 +305,7 @@ TEST(TgaReader, TheFileReaderPlacesRowsOfEveryChunkAsTheMemoryReaderDoes)
     }
 }
 
+#if GTEST_HAS_DEATH_TEST  // a process to cap: not in WebAssembly
 TEST(TgaReaderDeathTest, AHugeHeaderIsRefusedWithoutItsMemoryAndAnAllocationFailureIsOnlyARefusal)
 {
     if (!canLimitAddressSpace())
@@ -335,5 +336,6 @@ TEST(TgaReaderDeathTest, AHugeHeaderIsRefusedWithoutItsMemoryAndAnAllocationFail
         "^\\[32767x32767 where 640x320 is needed\\] \\[not enough memory for 32767x32767 pixels\\] "
         "\\[truncated at byte 1024 of the 3221028885 it needs\\]");
 }
+#endif
 
 }  // namespace

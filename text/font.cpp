@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "base/rounding.h"
-#include "platform/glyph_source.h"
+#include "base/glyph_source.h"
 
 static constexpr std::ptrdiff_t targetStride = 640;  // pixels from one row of every band to the next
 
@@ -25,12 +25,6 @@ void Font::release()
     }
     delete[] atlas;
     atlas = nullptr;
-}
-
-void Font::build(const char* faceName, int height, int size)
-{
-    SystemGlyphSource source(faceName, height);
-    build(source, height, size);
 }
 
 // Takes the bitmap and metrics of one character, or leaves the glyph empty (and so never

@@ -44,9 +44,12 @@ struct Font {
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // Renders codes 32..126 of the face fontconfig finds for faceName (see SystemGlyphSource)
-    // at pixelHeight (the cell height) and packs them into a new atlasSize x atlasSize atlas.
-    // Glyphs that find no room, or fail to render, stay unplaced and draw as the space.
+    // Renders codes 32..126 of the face faceName at pixelHeight (the cell height) and packs
+    // them into a new atlasSize x atlasSize atlas. Glyphs that find no room, or fail to
+    // render, stay unplaced and draw as the space. The face comes from where the target keeps
+    // fonts: natively the one fontconfig finds (font_face_system.cpp, see SystemGlyphSource);
+    // in the browser, which has none, the glyph table the native build wrote of it
+    // (font_face_table.cpp).
     void build(const char* faceName, int pixelHeight, int atlasSize);
     // The same with the glyphs taken from source. A rebuild frees what the last build kept.
     void build(GlyphSource& source, int pixelHeight, int atlasSize);

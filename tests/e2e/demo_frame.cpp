@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "assets/tga.h"
-#include "display/converters_reference.h"
 #include "display/sdl_formats.h"
 
 namespace fs = std::filesystem;
@@ -46,10 +45,7 @@ Background::~Background() { delete[] pixels; }
 
 static PixelConverter plainConverter(const PixelFormat& f)
 {
-    const PixelConverter plain[8] = {reference::convertRgb32,  reference::convertBgr32,  reference::convertRgb24,
-                                     reference::convertBgr24,  reference::convertRgb565, reference::convertBgr565,
-                                     reference::convertRgb555, reference::convertBgr555};
-    return plain[&f - pixelFormats];
+    return f.kernels.front().convert;  // the first kernel is the plain one
 }
 
 static int maskBits(std::uint32_t mask) { return __builtin_popcount(mask); }
@@ -73,7 +69,8 @@ std::string compareWithFrame(const Screenshot& shot, const PixelFormat& format, 
                 return text;
             }
         }
-    const Uint32 sdlFormat = sdlPixelFormat({format.bits, format.redMask, format.greenMask, format.blueMask});
+    const Uint32 sdlFormat =
+        sdlPixelFormat({format.bits, format.redMask, format.greenMask, format.blueMask, format.alphaMask});
     for (int y = 0; y < 480; ++y) {
         const bool band = y >= 80 && y < 400;
         for (int x = 0; x < 640; ++x) {

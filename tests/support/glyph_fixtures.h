@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/glyph_source.h"
+#include "text/font.h"
 
 // One made-up glyph: a black box filled with `level` (or with `bytes`, row after row of
 // the padded pitch), or a failure at the size query or at the fetch.
@@ -66,4 +67,26 @@ inline PageFontFile pageFontFile()
     if (access(made.c_str(), R_OK) == 0)
         return {made, "staccato222 bt"};
     return {"/usr/share/fonts/opentype/kaushanscript/KaushanScript-Regular.otf", "Kaushan Script"};
+}
+
+// Where two fonts differ, in words: the first glyph field or atlas byte, or "".
+inline std::string firstDifference(const Font& a, const Font& b)
+{
+    if (a.atlasSize != b.atlasSize || a.pixelHeight != b.pixelHeight)
+        return "sizes differ";
+    for (int i = 0; i < Font::glyphCount; ++i) {
+        const Glyph& g = a.glyphs[i];
+        const Glyph& h = b.glyphs[i];
+        if (g.placed != h.placed || g.atlasX != h.atlasX || g.atlasY != h.atlasY || g.blackBoxX != h.blackBoxX ||
+            g.blackBoxY != h.blackBoxY || g.pitch != h.pitch || g.originX != h.originX || g.originY != h.originY ||
+            g.cellIncX != h.cellIncX)
+            return "glyph of code " + std::to_string(Font::firstCode + i);
+    }
+    const std::size_t bytes = std::size_t(a.atlasSize) * std::size_t(a.atlasSize);
+    for (std::size_t i = 0; i < bytes; ++i)
+        if (a.atlas[i] != b.atlas[i])
+            return "atlas byte " + std::to_string(i) + " (x " + std::to_string(i % a.atlasSize) + ", y " +
+                   std::to_string(i / a.atlasSize) + "): " + std::to_string(a.atlas[i]) + " against " +
+                   std::to_string(b.atlas[i]);
+    return "";
 }

@@ -8,13 +8,15 @@
 DisplayFormat displayFormatNamed(const char* name)
 {
     const PixelFormat& f = *findPixelFormat(name);
-    return {f.bits, f.redMask, f.greenMask, f.blueMask};
+    return {f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask};
 }
 
 std::string describe(const DisplayFormat& f)
 {
-    char text[48];
+    char text[64];
     std::snprintf(text, sizeof text, "%d,%x,%x,%x", f.bits, f.redMask, f.greenMask, f.blueMask);
+    if (f.alphaMask)
+        return text + std::string(",a") + std::to_string(f.alphaMask);
     return text;
 }
 

@@ -92,17 +92,3 @@ ProcessResult runProcess(const std::vector<std::string>& args, const std::string
     result.err = readAll(errPath);
     return result;
 }
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "brinkhoef-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    path = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-}

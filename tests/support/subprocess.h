@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 struct ProcessResult {
     int exitCode = -1;       // -1 when killed by a signal or the timeout
     int signal = 0;          // the signal that ended it, 0 if none
@@ -27,12 +29,3 @@ double testSeconds(double seconds);
 // ("NAME=value"; "NAME=" unsets NAME) added to ours, killing it after testSeconds(timeoutSeconds).
 ProcessResult runProcess(const std::vector<std::string>& args, const std::string& cwd = "",
                          const std::vector<std::string>& environment = {}, double timeoutSeconds = 60);
-
-// A fresh empty directory under the system's temporary directory, removed by the destructor.
-struct TempDir {
-    std::string path;
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};

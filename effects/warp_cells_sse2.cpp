@@ -1,0 +1,125 @@
+// The warp cells with SSE2, which WebAssembly SIMD runs too (base/cpu.h): whole frames walked
+// down the columns of cells as the AVX2 form walks them, a cell row of eight pixels in four
+// registers of two doubles per coordinate, the texels fetched one by one (there is no gather).
+// Made for the browser, where the plain form is several times slower than natively.
+#include "effects/warp_walk.h"
+
+#ifdef BRINKHOEF_SSE_VARIANTS
+#include <emmintrin.h>
+
+namespace warp {
+
+namespace {
+
+// The grid read as columns, as readColumnSums does with AVX2: the same differences of the
+// same doubles, so the same exact sums.
+void readColumnSumsSse2(ColumnSums& g)
+{
+    for (int i = 0; i < warpGridSize; ++i) {
+        bool exact = true;
+        for (int j = 0; j < warpGridSize; ++j)
+            exact &= sumsExactly(warpGrid[i][j].u) && sumsExactly(warpGrid[i][j].v);
+        g.exact[i] = exact;
+        g.uTop[i] = warpGrid[i][0].u;
+        g.vTop[i] = warpGrid[i][0].v;
+        for (int j = 0; j < cellCount; ++j) {
+            g.uDown[i][j] = (double(warpGrid[i][j + 1].u) - double(warpGrid[i][j].u)) * 0.125;
+            g.vDown[i][j] = (double(warpGrid[i][j + 1].v) - double(warpGrid[i][j].v)) * 0.125;
+        }
+    }
+    for (int i = 0; i < cellCount; ++i)
+        for (int j = 0; j < cellCount; ++j) {
+            g.uDownAcross[i][j] = g.uDown[i + 1][j] - g.uDown[i][j];
+            g.vDownAcross[i][j] = g.vDown[i + 1][j] - g.vDown[i][j];
+        }
+}
+
+// One coordinate of a cell row of eight pixels, two a register, and its change per row.
+struct RowWalk {
+    __m128d at[4], down[4];
+};
+
+// start + fx * step for fx = 0, 1/8, ..., 7/8, two at a time; exact under sumsExactly.
+void alongEight(__m128d out[4], double start, double step)
+{
+    const __m128d starts = _mm_set1_pd(start), steps = _mm_set1_pd(step);
+    for (int k = 0; k < 4; ++k) {
+        const __m128d fx = _mm_setr_pd(0.25 * k, 0.25 * k + 0.125);
+        out[k] = _mm_add_pd(_mm_mul_pd(fx, steps), starts);
+    }
+}
+
+// The low 8 bits of the nearest integers (ties to even) of eight coordinates, one per 32-bit
+// lane in pixel order. Adding 1.5 * 2^52 leaves a double's nearest integer in its low 32 bits.
+void lowBytes(const __m128d at[4], __m128i& first, __m128i& second)
+{
+    const __m128d toInteger = _mm_set1_pd(0x1.8p52);
+    __m128 words[4];
+    for (int k = 0; k < 4; ++k)
+        words[k] = _mm_castpd_ps(_mm_add_pd(at[k], toInteger));
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    first = _mm_and_si128(_mm_castps_si128(_mm_shuffle_ps(words[0], words[1], 0x88)), lowByte);
+    second = _mm_and_si128(_mm_castps_si128(_mm_shuffle_ps(words[2], words[3], 0x88)), lowByte);
+}
+
+// Four pixels move a quarter toward their texels: (t + 3o) >> 2 per colour byte, formed as
+// the complements' rounding-up averages, avg(avg(~t, ~o), ~o) = ~((t + 3o) >> 2); the fourth
+// byte stays.
+void blendFour(Pixel* at, __m128i texel)
+{
+    __m128i* words = reinterpret_cast<__m128i*>(at);
+    const __m128i old = _mm_loadu_si128(words);
+    const __m128i ones = _mm_set1_epi32(-1);
+    const __m128i notOld = _mm_xor_si128(old, ones);
+    const __m128i notNew = _mm_avg_epu8(_mm_avg_epu8(_mm_xor_si128(texel, ones), notOld), notOld);
+    _mm_storeu_si128(words, _mm_or_si128(_mm_andnot_si128(notNew, _mm_set1_epi32(0x00FFFFFF)),
+                                         _mm_and_si128(old, _mm_set1_epi32(int(0xFF000000u)))));
+}
+
+void drawRow(Pixel* row, const RowWalk& u, const RowWalk& v)
+{
+    __m128i u0, u1, v0, v1;
+    lowBytes(u.at, u0, u1);
+    lowBytes(v.at, v0, v1);
+    alignas(16) std::int32_t index[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_or_si128(_mm_slli_epi32(v0, 8), u0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), _mm_or_si128(_mm_slli_epi32(v1, 8), u1));
+    const Pixel* t = warpTexture;
+    blendFour(row, _mm_setr_epi32(int(t[index[0]]), int(t[index[1]]), int(t[index[2]]), int(t[index[3]])));
+    blendFour(row + 4, _mm_setr_epi32(int(t[index[4]]), int(t[index[5]]), int(t[index[6]]), int(t[index[7]])));
+}
+
+}  // namespace
+
+// A column holding a value that would not sum exactly is drawn cell by cell by the plain form.
+void drawCellsSse2(Pixel* pixels)
+{
+    ColumnSums g;
+    readColumnSumsSse2(g);
+    for (int i = 0; i < cellCount; ++i) {
+        if (!g.exact[i] || !g.exact[i + 1]) {
+            for (int j = 0; j < cellCount; ++j)
+                drawWarpCellReference(pixels, cellSize * i, cellSize * j, cellCorners(i, j));
+            continue;
+        }
+        RowWalk u, v;
+        alongEight(u.at, g.uTop[i], g.uTop[i + 1] - g.uTop[i]);
+        alongEight(v.at, g.vTop[i], g.vTop[i + 1] - g.vTop[i]);
+        Pixel* row = pixels + cellSize * i;
+        for (int j = 0; j < cellCount; ++j) {
+            alongEight(u.down, g.uDown[i][j], g.uDownAcross[i][j]);
+            alongEight(v.down, g.vDown[i][j], g.vDownAcross[i][j]);
+            for (int r = 0; r < cellSize; ++r, row += windowSize) {
+                drawRow(row, u, v);
+                for (int k = 0; k < 4; ++k) {
+                    u.at[k] = _mm_add_pd(u.at[k], u.down[k]);
+                    v.at[k] = _mm_add_pd(v.at[k], v.down[k]);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace warp
+
+#endif

@@ -1,0 +1,173 @@
+// The page as a person meets it: the start screen, the gesture that starts the demo with its
+// music, full screen, Escape and the end screen that starts it again, a hidden tab, and the
+// message box of an audio start that fails.
+import assert from 'node:assert/strict';
+import { readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { openBrowser, serve, site, waitInPage } from './support.mjs';
+
+const visible = (page, selector) => page.isVisible(selector);
+
+test('the site is a folder of at most 6 MB', () => {
+  const sizeOf = (path) => (statSync(path).isDirectory()
+    ? readdirSync(path).reduce((sum, name) => sum + sizeOf(join(path, name)), 0)
+    : statSync(path).size);
+  const bytes = sizeOf(site);
+  assert.ok(bytes <= 6e6, `the site holds ${bytes} bytes`);
+});
+
+let server;
+before(async () => {
+  server = await serve(site);
+});
+after(() => server.close());
+
+test('a real click on the start screen starts the demo with its music; Escape ends it on an end screen that starts it again', async () => {
+  const browser = await openBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.goto(`${server.url}/index.html`);
+    await waitInPage(page, 'the page to load', () => window.brinkhoef.phase === 'ready', 30);
+    assert.ok(await visible(page, '#start'));
+    assert.match(await page.textContent('#start'), /click or press any key/);
+    assert.equal(await visible(page, '#screen'), false, 'the canvas before the start');
+    assert.equal(await page.evaluate(() => window.brinkhoef.audioState()), 'none');
+
+    await page.click('#start');
+    await waitInPage(page, 'the first frames after the warm-up', () => window.brinkhoef.presents > 75, 30);
+    assert.ok(await visible(page, '#screen'));
+    assert.equal(await visible(page, '#start'), false);
+    assert.equal(await page.evaluate(() => window.brinkhoef.audioState()), 'running', 'the music after a click');
+
+    await page.keyboard.press('Escape');
+    await waitInPage(page, 'the end after Escape', () => window.brinkhoef.phase === 'ended', 10);
+    assert.equal(await page.evaluate(() => window.brinkhoef.exitCode), 0);
+    assert.ok(await visible(page, '#end'));
+    assert.equal(await visible(page, '#screen'), false, 'the canvas after the end');
+    assert.equal(await page.evaluate(() => window.brinkhoef.audioState()), 'none', 'the audio after the close handlers');
+
+    // Any key on the end screen starts the demo afresh.
+    await page.keyboard.press('Space');
+    await waitInPage(page, 'frames of the second start', () => window.brinkhoef.starts === 2 && window.brinkhoef.presents > 10, 30);
+    assert.equal(await page.evaluate(() => window.brinkhoef.audioState()), 'running');
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+// A page of the demo started by a key, once its warm-up is over.
+async function runningDemo(browser) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}/index.html`);
+  await waitInPage(page, 'the page to load', () => window.brinkhoef.phase === 'ready', 30);
+  await page.keyboard.press('Enter');
+  await waitInPage(page, 'the warm-up to pass', () => window.brinkhoef.presents > 80, 30);
+  return page;
+}
+
+test('F and a double click toggle full screen, where Escape only leaves full screen', async () => {
+  const browser = await openBrowser({ autoplay: true });
+  try {
+    const page = await runningDemo(browser);
+
+    await page.keyboard.press('f');
+    await waitInPage(page, 'full screen after F', () => document.fullscreenElement !== null, 10);
+    await page.keyboard.press('F');
+    await waitInPage(page, 'a window after F again', () => document.fullscreenElement === null, 10);
+    await page.dblclick('#screen');
+    await waitInPage(page, 'full screen after a double click', () => document.fullscreenElement !== null, 10);
+
+    // The browser keeps Escape for leaving full screen; a script cannot press its own, so
+    // this is the page's side of it: an Escape that arrives while in full screen ends nothing.
+    await page.evaluate(() => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })));
+    const shown = await page.evaluate(() => window.brinkhoef.presents);
+    await waitInPage(page, 'frames after Escape in full screen', (n) => window.brinkhoef.presents > n + 10, 10, shown);
+    assert.equal(await page.evaluate(() => window.brinkhoef.phase), 'running');
+
+    await page.evaluate(() => document.exitFullscreen());
+    await waitInPage(page, 'the window again', () => document.fullscreenElement === null, 10);
+    await page.keyboard.press('Escape');
+    await waitInPage(page, 'the end after Escape', () => window.brinkhoef.phase === 'ended', 10);
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a hidden tab shows nothing new while the demo goes on; shown again, it draws again', async () => {
+  const browser = await openBrowser({ autoplay: true });
+  try {
+    const page = await runningDemo(browser);
+
+    // Headless, the tab never hides by itself: the page is told it did, as a browser tells it.
+    const setHidden = (hidden) => page.evaluate((value) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    const before = await page.evaluate(() => ({ ...window.brinkhoef }));
+    // The loop goes on (the clock and the scenes advance), twenty passes a second at most.
+    await waitInPage(page, 'passes of the loop while hidden', (n) => window.brinkhoef.passes > n + 3, 10, before.passes);
+    assert.equal(await page.evaluate(() => window.brinkhoef.presents), before.presents, 'frames drawn while hidden');
+
+    await setHidden(false);
+    await waitInPage(page, 'frames once shown again', (n) => window.brinkhoef.presents > n + 10, 10, before.presents);
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('an audio start that fails shows its message box, then the end screen', async () => {
+  const cases = [
+    {
+      what: 'an undecodable music file',
+      site: 'broken',
+      prepare: async () => {},
+      text: "Can't play the file",
+      error: /^brinkhoef: cannot play data\/music\.mp3: /,
+    },
+    {
+      what: 'no audio output',
+      site: 'real',
+      prepare: (page) => page.addInitScript(() => {
+        window.AudioContext = function AudioContext() { throw new Error('no audio device'); };
+      }),
+      text: "Can't initialize device",
+      error: /^brinkhoef: cannot open the audio output: no audio device$/,
+    },
+  ];
+  // The broken site is the real one with another music file.
+  const broken = await serve(site, (path) => (path === '/data/music.mp3' ? Buffer.from('not an MP3 at all') : null));
+  const browser = await openBrowser({ autoplay: true });
+  try {
+    for (const c of cases) {
+      const page = await browser.newPage();
+      await c.prepare(page);
+      await page.goto(`${(c.site === 'broken' ? broken : server).url}/index.html`);
+      await waitInPage(page, `the page to load (${c.what})`, () => window.brinkhoef.phase === 'ready', 30);
+      await page.click('#start');
+      await waitInPage(page, `the message box (${c.what})`, () => window.brinkhoef.phase === 'message', 30);
+      assert.equal(await page.textContent('#message-caption'), 'BASS Error', c.what);
+      assert.equal(await page.textContent('#message-text'), `${c.text}\n`, c.what);
+      assert.equal(await page.evaluate(() => window.brinkhoef.exitCode), 0, c.what);
+      assert.equal(await visible(page, '#end'), false, `the end screen behind the box (${c.what})`);
+      assert.equal(await page.evaluate(() => window.brinkhoef.presents), 0, `frames shown (${c.what})`);
+
+      await page.click('#message-ok');
+      await waitInPage(page, `the end screen (${c.what})`, () => window.brinkhoef.phase === 'ended', 10);
+      assert.ok(await visible(page, '#end'), c.what);
+      assert.equal(await visible(page, '#message'), false, c.what);
+      const lines = browser.errors.splice(0).filter((line) => line.startsWith('brinkhoef: '));
+      assert.equal(lines.length, 1, `${c.what}: ${lines.join(' | ')}`);
+      assert.match(lines[0], c.error);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    await broken.close();
+  }
+});
