@@ -250,7 +250,7 @@ TEST(SvReader, LoadsFromAFileAndSaysWhatCannotBeOpened)
 TEST(SvReaderDeathTest, AMeshTooLargeForTheMemoryThereIsIsOnlyARefusal)
 {
     if (!canLimitAddressSpace())
-        GTEST_SKIP() << "address space cannot be capped under AddressSanitizer";
+        GTEST_SKIP() << "the address space cannot be capped here (AddressSanitizer or an emulator)";
     SvModel largest;
     largest.vertices.assign(65535, {1, 2, 3});
     largest.faces.assign(65535, {0, 1, 2});

@@ -309,7 +309,7 @@ TEST(TgaReader, TheFileReaderPlacesRowsOfEveryChunkAsTheMemoryReaderDoes)
 TEST(TgaReaderDeathTest, AHugeHeaderIsRefusedWithoutItsMemoryAndAnAllocationFailureIsOnlyARefusal)
 {
     if (!canLimitAddressSpace())
-        GTEST_SKIP() << "address space cannot be capped under AddressSanitizer";
+        GTEST_SKIP() << "the address space cannot be capped here (AddressSanitizer or an emulator)";
     TempDir dir;
     // 32767x32767 announced on a small file and on one of the size it announces, 3.2 GB of
     // which nothing is on disk.

@@ -1,9 +1,33 @@
 #include "tests/support/memory_limit.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
+
+namespace {
+
+// Whether a cap set here really refuses a large allocation. Under an emulator such as
+// qemu-user the process's size is the emulator's, and the guest's memory comes from what the
+// emulator reserved before, which no cap counts.
+bool capRefusesAllocations()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        limitAddressSpace(64u << 20);
+        void* volatile block = std::malloc(std::size_t(1) << 30);
+        _exit(block == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
 
 bool canLimitAddressSpace()
 {
@@ -14,7 +38,8 @@ bool canLimitAddressSpace()
     return false;
 #endif
 #endif
-    return true;
+    static const bool refuses = capRefusesAllocations();
+    return refuses;
 }
 
 void limitAddressSpace(std::size_t extraBytes)
