@@ -13,25 +13,22 @@
 // - double-double: the series to about 2^-104, which leaves arguments within 2^-96 of a
 //   rounding boundary (the published hard-to-round cases, by chance about one random
 //   argument in 2^42);
-// - the series again in 256-bit fixed point. The
-// hardest known doubles need under 120 bits; even r near a multiple of pi/2 (never below
-// 2^-62 for a double) keeps more than 190.
+// - the series again in 256-bit fixed point. The hardest known doubles need under 120 bits;
+//   even r near a multiple of pi/2 (never below 2^-62 for a double) keeps more than 190.
+// On processors with fused multiply-adds the quick phase has a variant that forms its exact
+// products with them (trig_fused.cpp): the same products, so the same bits, in fewer steps.
 #include "base/trig.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-// Each product and sum below must round on its own: contracted into fused multiply-adds they
-// give wrong results. The build turns contraction off for every compiler and a test checks
-// the object code; clang also takes it from here.
-#ifdef __clang__
-#pragma STDC FP_CONTRACT OFF
-#endif
+#include "base/trig_phases.h"
 
 namespace {
 
 using u64 = std::uint64_t;
+using trig::add, trig::DoubleDouble, trig::multiply, trig::settles;
 
 constexpr u64 mantissaMask = (u64(1) << 52) - 1;
 constexpr u64 implicitBit = u64(1) << 52;
@@ -54,58 +51,6 @@ u64 bitsOf(double d)
 double powerOfTwo(int k)
 {
     return fromBits(u64(1023 + k) << 52);
-}
-
-// hi + lo, |lo| at most an ulp of hi.
-struct DoubleDouble {
-    double hi, lo;
-};
-
-// s + e = a + b exactly.
-DoubleDouble twoSum(double a, double b)
-{
-    const double s = a + b;
-    const double bPart = s - a;
-    const double aPart = s - bPart;
-    return {s, (a - aPart) + (b - bPart)};
-}
-
-// s + e = a + b exactly, when |a| >= |b|.
-DoubleDouble fastTwoSum(double a, double b)
-{
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-// a = hi + lo with both halves 26 bits or less, so that their products are exact.
-DoubleDouble split(double a)
-{
-    const double t = 134217729.0 * a;  // 2^27 + 1
-    const double hi = t - (t - a);
-    return {hi, a - hi};
-}
-
-// p + e = a * b exactly.
-DoubleDouble twoProduct(double a, double b)
-{
-    const double p = a * b;
-    const DoubleDouble x = split(a), y = split(b);
-    const double e = ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo;
-    return {p, e};
-}
-
-DoubleDouble multiply(DoubleDouble a, DoubleDouble b)
-{
-    const DoubleDouble p = twoProduct(a.hi, b.hi);
-    const double cross = a.hi * b.lo + a.lo * b.hi;
-    return fastTwoSum(p.hi, p.lo + cross);
-}
-
-// Without cancellation to speak of: the series below add terms of falling size.
-DoubleDouble add(DoubleDouble a, DoubleDouble b)
-{
-    const DoubleDouble s = twoSum(a.hi, b.hi);
-    return fastTwoSum(s.hi, s.lo + (a.lo + b.lo));
 }
 
 // Unsigned fixed point in [0, 1): the sum of word[i] * 2^(-64(i+1)).
@@ -406,79 +351,12 @@ Fixed fixedSeries(const Fixed& r, int firstOrder)
 // over millions of arguments; this leaves a margin.
 constexpr double fastErrorBound = 0x1p-96;
 
-// The quick phase. Below 2^19, k < 2^19 and the pieces of pi/2 (33, 33 and 53 bits) make
-// k * P1 and k * P2 exact and x - k * P1 exact too (the two are within a factor of 2), so r
-// is off by at most 2^-98, which relative to |r| >= 2^-20 is below 2^-78. Its series keep
-// their first terms in double-double: what is left in plain doubles weighs at most 2^-13 of
-// the value, so that its rounding errors stay near 2^-66. Measured below 2^-66 over millions
-// of arguments; the bound leaves a margin of 16.
-constexpr double quickLimit = 0x1p19;
-constexpr double quickSmallest = 0x1p-20;
-constexpr double quickErrorBound = 0x1p-62;
-constexpr double twoOverPiRounded = 0x1.45f306dc9c883p-1;
-constexpr double halfPi1 = 0x1.921fb544p+0;     // the first 33 bits of pi/2
-constexpr double halfPi2 = 0x1.0b4611a6p-34;    // the next 33
-constexpr double halfPi3 = 0x1.3198a2e037073p-69;  // the rest, rounded
-
-// r as x - k * pi/2 with k the nearest integer to x * 2/pi, for pi/4 < x < quickLimit; false
-// when r is too small for the quick phase's relative error.
-bool quickReduce(double x, DoubleDouble& r, int& quadrant)
-{
-    const auto k = std::int64_t(x * twoOverPiRounded + 0.5);
-    const double kd = double(k);
-    const double y1 = x - kd * halfPi1;
-    const DoubleDouble y2 = twoSum(y1, -(kd * halfPi2));
-    const DoubleDouble y3 = twoSum(y2.hi, -(kd * halfPi3));
-    r = fastTwoSum(y3.hi, y3.lo + y2.lo);
-    quadrant = int(k & 3);
-    return r.hi >= quickSmallest || r.hi <= -quickSmallest;
-}
-
-// sin r = r + r^3 (-1/3! + z (1/5! + z Q(z))), z = r^2, |r| <= 0.8.
-DoubleDouble quickSine(DoubleDouble r)
-{
-    const DoubleDouble z = multiply(r, r);
-    const double w = z.hi;
-    const double q =
-        w * (-0x1.a01a01a01a01ap-13 +
-             w * (0x1.71de3a556c734p-19 +
-                  w * (-0x1.ae64567f544e4p-26 +
-                       w * (0x1.6124613a86d09p-33 +
-                            w * (-0x1.ae7f3e733b81fp-41 +
-                                 w * (0x1.952c77030ad4ap-49 + w * (-0x1.2f49b46814157p-57 + w * 0x1.71b8ef6dcf572p-66)))))));
-    const DoubleDouble fifth = add({0x1.1111111111111p-7, 0x1.1111111111111p-63}, {q, 0.0});
-    const DoubleDouble c = add({-0x1.5555555555555p-3, -0x1.5555555555555p-57}, multiply(z, fifth));
-    return add(r, multiply(multiply(r, z), c));
-}
-
-// cos r = 1 - z/2 + z^2 (1/4! + z (-1/6! + z Q(z))), z = r^2, |r| <= 0.8.
-DoubleDouble quickCosine(DoubleDouble r)
-{
-    const DoubleDouble z = multiply(r, r);
-    const double w = z.hi;
-    const double q =
-        w * (0x1.a01a01a01a01ap-16 +
-             w * (-0x1.27e4fb7789f5cp-22 +
-                  w * (0x1.1eed8eff8d898p-29 +
-                       w * (-0x1.93974a8c07c9dp-37 +
-                            w * (0x1.ae7f3e733b81fp-45 + w * (-0x1.6827863b97d97p-53 + w * 0x1.e542ba4020225p-62))))));
-    const DoubleDouble sixth = add({-0x1.6c16c16c16c17p-10, 0x1.f49f49f49f49fp-65}, {q, 0.0});
-    const DoubleDouble c = add({0x1.5555555555555p-5, 0x1.5555555555555p-59}, multiply(z, sixth));
-    const DoubleDouble head = add({1.0, 0.0}, {-0.5 * z.hi, -0.5 * z.lo});
-    return add(head, multiply(multiply(z, z), c));
-}
-
-// hi, when hi + lo within a relative error rounds to hi wherever in that error the true value
-// lies; hi + lo is normalised, so hi is its own rounding.
-bool settles(DoubleDouble v, double relativeError)
-{
-    const double error = (v.hi < 0 ? -v.hi : v.hi) * relativeError;
-    return v.hi + (v.lo + error) == v.hi && v.hi + (v.lo - error) == v.hi;
-}
-
 enum class Function { sine, cosine };
 
-double evaluate(double x, Function function, bool exactOnly)
+using QuickPhase = bool (*)(double x, bool cosine, double& result);
+
+// quick null: the exact phase alone.
+double evaluate(double x, Function function, QuickPhase quick)
 {
     const u64 bits = bitsOf(x);
     if ((bits >> 52 & 0x7FF) == 0x7FF)
@@ -487,21 +365,12 @@ double evaluate(double x, Function function, bool exactOnly)
     if (a < 0x1p-27)
         return function == Function::sine ? x : 1.0;
 
-    // Above pi/4 the angle r is x reduced by a multiple of pi/2; below, it is |x| itself.
+    double result = 0.0;
+    if (quick && a < trig::quickLimit && quick(x, function == Function::cosine, result))
+        return result;
+
+    // Above pi/4 the angle r is |f| * pi/2; below, it is |x| itself.
     const bool reduced = a > 0x1.921fb54442d18p-1;  // pi/4 rounded down
-    if (!exactOnly && a < quickLimit) {
-        DoubleDouble r = {a, 0.0};
-        int quadrant = 0;
-        if (!reduced || quickReduce(a, r, quadrant)) {
-            // sin(k*pi/2 + r) is sin r, cos r, -sin r, -cos r for k = 0..3; cos x = sin(x + pi/2).
-            const int k = (quadrant + (function == Function::cosine ? 1 : 0)) & 3;
-            const DoubleDouble v = (k & 1) == 0 ? quickSine(r) : quickCosine(r);
-            if (settles(v, quickErrorBound)) {
-                const bool negative = (k >= 2) != (function == Function::sine && x < 0);
-                return negative ? -v.hi : v.hi;
-            }
-        }
-    }
     const Reduction reduction = reduced ? reduce(a) : Reduction{0, {}, false};
 
     // cos x = sin(x + pi/2); sin(k*pi/2 + r) is sin r, cos r, -sin r, -cos r for k = 0..3.
@@ -511,9 +380,8 @@ double evaluate(double x, Function function, bool exactOnly)
     if (function == Function::sine && x < 0)
         negative = !negative;
 
-    double result = 0.0;
     bool settled = false;
-    if (!exactOnly) {
+    if (quick) {
         const DoubleDouble r = reduced ? angle(reduction) : DoubleDouble{a, 0.0};
         const DoubleDouble v = useSine ? sineSeries(r) : cosineSeries(r);
         settled = settles(v, fastErrorBound);
@@ -526,24 +394,59 @@ double evaluate(double x, Function function, bool exactOnly)
     return negative ? -result : result;
 }
 
+bool quickPhasePlain(double x, bool cosine, double& result)
+{
+    return trig::quickPhase<false>(x, cosine, result);
+}
+
+template <QuickPhase quick>
+double sineBy(double x)
+{
+    return evaluate(x, Function::sine, quick);
+}
+
+template <QuickPhase quick>
+double cosineBy(double x)
+{
+    return evaluate(x, Function::cosine, quick);
+}
+
+const TrigVariant variants[] = {
+    {CpuLevel::plain, sineBy<quickPhasePlain>, cosineBy<quickPhasePlain>},
+#ifdef BRINKHOEF_AVX_VARIANTS
+    {CpuLevel::avx2, sineBy<trig::quickPhaseFused>, cosineBy<trig::quickPhaseFused>},
+#endif
+};
+
+const TrigVariant& chosenVariant()
+{
+    static const TrigVariant& chosen = pickVariant(trigVariants());
+    return chosen;
+}
+
 }  // namespace
 
 double sine(double x)
 {
-    return evaluate(x, Function::sine, false);
+    return chosenVariant().sine(x);
 }
 
 double cosine(double x)
 {
-    return evaluate(x, Function::cosine, false);
+    return chosenVariant().cosine(x);
 }
 
 double sineExact(double x)
 {
-    return evaluate(x, Function::sine, true);
+    return evaluate(x, Function::sine, nullptr);
 }
 
 double cosineExact(double x)
 {
-    return evaluate(x, Function::cosine, true);
+    return evaluate(x, Function::cosine, nullptr);
+}
+
+std::span<const TrigVariant> trigVariants()
+{
+    return variants;
 }

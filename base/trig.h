@@ -1,4 +1,7 @@
 #pragma once
+#include <span>
+
+#include "base/cpu.h"
 
 // Sine and cosine of our own, so that the pictures are the same bits on every CPU and in the
 // browser: the C libraries differ in the last bit from one another and from one CPU to the
@@ -12,3 +15,13 @@ double cosine(double x);
 // the last bit. Declared for the tests, which hold both to the same results.
 double sineExact(double x);
 double cosineExact(double x);
+
+// One form of sine and cosine; every one gives the very same bits.
+struct TrigVariant {
+    CpuLevel level;
+    double (*sine)(double x);
+    double (*cosine)(double x);
+};
+// Every form this build has, from plain up; sine and cosine use the best that cpuRuns. Listed
+// so that tests and benchmarks can reach each.
+std::span<const TrigVariant> trigVariants();

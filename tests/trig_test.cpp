@@ -1,14 +1,17 @@
 // sine and cosine against their correctly rounded values (tests/support/trig_cases.h, which
 // tools/trig_cases made with MPFR): edges, near multiples of pi/2, hard-to-round arguments,
-// random ones and the demo's own, through the fast path and through the exact one alone.
+// random ones and the demo's own, through every form of the fast phases and through the exact
+// one alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/trig.h"
 #include "tests/support/trig_cases.h"
+#include "tests/support/variants.h"
 
 namespace {
 
@@ -35,22 +38,26 @@ std::string hex(std::uint64_t bits)
 
 constexpr std::uint64_t signBit = std::uint64_t(1) << 63;
 
-TEST(Trig, EveryCaseIsCorrectlyRoundedByBothPathsAtBothSigns)
+TEST(Trig, EveryCaseIsCorrectlyRoundedByEveryFormAtBothSigns)
 {
     // sin(-x) = -sin x and cos(-x) = cos x hold for the rounded values too.
-    const struct {
-        const char* name;
+    struct Check {
+        std::string name;
         double (*function)(double);
         bool sine, negated;
-    } checks[] = {
-        {"sine", sine, true, false},
-        {"cosine", cosine, false, false},
+    };
+    std::vector<Check> checks = {
         {"sineExact", sineExact, true, false},
         {"cosineExact", cosineExact, false, false},
-        {"sine of -x", sine, true, true},
-        {"cosine of -x", cosine, false, true},
     };
-    for (const auto& check : checks) {
+    for (const TrigVariant& variant : runnableVariants(trigVariants())) {
+        const std::string level = cpuLevelName(variant.level);
+        checks.push_back({"sine at " + level, variant.sine, true, false});
+        checks.push_back({"cosine at " + level, variant.cosine, false, false});
+        checks.push_back({"sine of -x at " + level, variant.sine, true, true});
+        checks.push_back({"cosine of -x at " + level, variant.cosine, false, true});
+    }
+    for (const Check& check : checks) {
         int failures = 0;
         for (const TrigCase& c : trigCases) {
             const std::uint64_t x = check.negated ? c.x ^ signBit : c.x;
@@ -74,8 +81,13 @@ TEST(Trig, NaNAndInfinitiesGiveTheOneQuietNaN)
         0x7FF0000000000001,  // signalling
         0x7FFDEADBEEF00000,  // with a payload
     };
+    std::vector<double (*)(double)> functions = {sineExact, cosineExact};
+    for (const TrigVariant& variant : runnableVariants(trigVariants())) {
+        functions.push_back(variant.sine);
+        functions.push_back(variant.cosine);
+    }
     for (std::uint64_t x : arguments)
-        for (auto function : {sine, cosine, sineExact, cosineExact})
+        for (auto function : functions)
             EXPECT_EQ(bitsOf(function(fromBits(x))), 0x7FF8000000000000u) << "argument " << std::hex << x;
 }
 
