@@ -3,6 +3,8 @@
 // the lock failure, and (in child processes, since close ends the process) the close order.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -326,6 +328,24 @@ TEST_F(DisplayDeathTest, EscapeOrACloseRequestTearsDownThenRunsTheHandlersInOrde
 
 }  // namespace
 
+namespace {
+
+// ":N" of an X display that no server holds on this machine: neither its lock file nor its
+// socket is there (a fixed number could be a server somebody started).
+std::string absentXDisplay()
+{
+    for (int n = 90; n < 1000; ++n) {
+        const std::string number = std::to_string(n);
+        struct stat info;
+        if (stat(("/tmp/.X" + number + "-lock").c_str(), &info) != 0 &&
+            stat(("/tmp/.X11-unix/X" + number).c_str(), &info) != 0)
+            return ":" + number;
+    }
+    return ":999";
+}
+
+}  // namespace
+
 TEST(DisplayProgram, WithoutAScreenExitsOneWithOneLineSayingWhy)
 {
     struct Case {
@@ -335,7 +355,7 @@ TEST(DisplayProgram, WithoutAScreenExitsOneWithOneLineSayingWhy)
     // SDL's invisible fallback does not count as a screen.
     const Case cases[] = {
         {"no screen at all", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}},
-        {"a display that is not there", {"DISPLAY=:93", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}},
+        {"a display that is not there", {"DISPLAY=" + absentXDisplay(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}},
         {"a driver that does not exist", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=no-such-driver"}},
     };
     for (const Case& c : cases) {
