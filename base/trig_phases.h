@@ -72,19 +72,18 @@ inline DoubleDouble add(DoubleDouble a, DoubleDouble b)
     return fastTwoSum(s.hi, s.lo + (a.lo + b.lo));
 }
 
-
 // The quick phase. Below 2^19, k < 2^19 and the pieces of pi/2 (33, 33 and 53 bits) make
 // k * P1 and k * P2 exact and x - k * P1 exact too (the two are within a factor of 2), so r
 // is off by at most 2^-98, which relative to |r| >= 2^-20 is below 2^-78. Its series keep
 // their first terms in double-double: what is left in plain doubles weighs at most 2^-13 of
 // the value, so that its rounding errors stay near 2^-66. Measured below 2^-66 over millions
-// of arguments; the bound leaves a margin of 16.
+// of arguments; the bound leaves a margin of 16. tools/trig_cases prints the constants.
 constexpr double quickLimit = 0x1p19;
 constexpr double quickSmallest = 0x1p-20;
 constexpr double quickErrorBound = 0x1p-62;
 constexpr double twoOverPiRounded = 0x1.45f306dc9c883p-1;
-constexpr double halfPi1 = 0x1.921fb544p+0;     // the first 33 bits of pi/2
-constexpr double halfPi2 = 0x1.0b4611a6p-34;    // the next 33
+constexpr double halfPi1 = 0x1.921fb544p+0;        // the first 33 bits of pi/2
+constexpr double halfPi2 = 0x1.0b4611a6p-34;       // the next 33
 constexpr double halfPi3 = 0x1.3198a2e037073p-69;  // the rest, rounded
 
 // r as x - k * pi/2 with k the nearest integer to x * 2/pi, for pi/4 < x < quickLimit; false

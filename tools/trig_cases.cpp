@@ -89,6 +89,21 @@ void printTables()
     const double halfPi = mpfr_get_d(a, MPFR_RNDN);
     mpfr_sub_d(a, a, halfPi, MPFR_RNDN);
     std::printf("pi/2: {%a, %a}\n", halfPi, mpfr_get_d(a, MPFR_RNDN));
+    // The quick phase's pieces of pi/2: 33 bits, 33 bits, the rest rounded; and 2/pi rounded.
+    mpfr_const_pi(a, MPFR_RNDN);
+    mpfr_div_2ui(a, a, 1, MPFR_RNDN);
+    std::printf("pi/2 in pieces:");
+    for (int bits : {33, 33, 53}) {
+        mpfr_t piece;
+        mpfr_init2(piece, bits);
+        mpfr_set(piece, a, bits == 53 ? MPFR_RNDN : MPFR_RNDZ);
+        std::printf(" %a", mpfr_get_d(piece, MPFR_RNDN));
+        mpfr_sub(a, a, piece, MPFR_RNDN);
+        mpfr_clear(piece);
+    }
+    mpfr_const_pi(a, MPFR_RNDN);
+    mpfr_ui_div(a, 2, a, MPFR_RNDN);
+    std::printf("\n2/pi: %a\n", mpfr_get_d(a, MPFR_RNDN));
     for (int n = 2; n <= 28; ++n) {
         mpfr_fac_ui(a, n, MPFR_RNDN);
         mpfr_ui_div(a, 1, a, MPFR_RNDN);
