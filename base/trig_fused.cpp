@@ -5,8 +5,7 @@
 #ifdef BRINKHOEF_AVX_VARIANTS
 namespace trig {
 
-// flatten: every helper inlined here, so that std::fma is the instruction of this target.
-BRINKHOEF_TARGET_AVX2 [[gnu::flatten]] bool quickPhaseFused(double x, bool cosine, double& result)
+BRINKHOEF_TARGET_AVX2 bool quickPhaseFused(double x, bool cosine, double& result)
 {
     return quickPhase<true>(x, cosine, result);
 }

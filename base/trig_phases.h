@@ -15,6 +15,10 @@
 
 namespace trig {
 
+// On the helpers a fused form instantiates: inlined into the variant's own function, they are
+// compiled for its target, so std::fma is the instruction and not a library call.
+#define BRINKHOEF_TRIG_INLINE [[gnu::always_inline]] inline
+
 // hi + lo, |lo| at most an ulp of hi.
 struct DoubleDouble {
     double hi, lo;
@@ -47,7 +51,7 @@ inline DoubleDouble split(double a)
 // p + e = a * b exactly: by halves, or by one fused multiply-add where the processor has it.
 // Both give the very same e, the exact error of p.
 template <bool fused>
-DoubleDouble twoProduct(double a, double b)
+BRINKHOEF_TRIG_INLINE DoubleDouble twoProduct(double a, double b)
 {
     const double p = a * b;
     if constexpr (fused)
@@ -58,7 +62,7 @@ DoubleDouble twoProduct(double a, double b)
 }
 
 template <bool fused = false>
-DoubleDouble multiply(DoubleDouble a, DoubleDouble b)
+BRINKHOEF_TRIG_INLINE DoubleDouble multiply(DoubleDouble a, DoubleDouble b)
 {
     const DoubleDouble p = twoProduct<fused>(a.hi, b.hi);
     const double cross = a.hi * b.lo + a.lo * b.hi;
@@ -102,7 +106,7 @@ inline bool quickReduce(double x, DoubleDouble& r, int& quadrant)
 
 // sin r = r + r^3 (-1/3! + z (1/5! + z Q(z))), z = r^2, |r| <= 0.8.
 template <bool fused>
-DoubleDouble quickSine(DoubleDouble r)
+BRINKHOEF_TRIG_INLINE DoubleDouble quickSine(DoubleDouble r)
 {
     const DoubleDouble z = multiply<fused>(r, r);
     const double w = z.hi;
@@ -120,7 +124,7 @@ DoubleDouble quickSine(DoubleDouble r)
 
 // cos r = 1 - z/2 + z^2 (1/4! + z (-1/6! + z Q(z))), z = r^2, |r| <= 0.8.
 template <bool fused>
-DoubleDouble quickCosine(DoubleDouble r)
+BRINKHOEF_TRIG_INLINE DoubleDouble quickCosine(DoubleDouble r)
 {
     const DoubleDouble z = multiply<fused>(r, r);
     const double w = z.hi;
@@ -147,7 +151,7 @@ inline bool settles(DoubleDouble v, double relativeError)
 // sin x (cosine false) or cos x by the quick phase, for 2^-27 <= |x| < quickLimit; false
 // when it cannot settle the last bit, which the slower phases then do.
 template <bool fused>
-bool quickPhase(double x, bool cosine, double& result)
+BRINKHOEF_TRIG_INLINE bool quickPhase(double x, bool cosine, double& result)
 {
     const double a = x < 0 ? -x : x;
     DoubleDouble r = {a, 0.0};
