@@ -140,8 +140,9 @@ BRINKHOEF_TRIG_INLINE DoubleDouble quickCosine(DoubleDouble r)
     return add(head, multiply<fused>(multiply<fused>(z, z), c));
 }
 
-// hi, when hi + lo within a relative error rounds to hi wherever in that error the true value
-// lies; hi + lo is normalised, so hi is its own rounding.
+// Whether hi is the true value's rounding: hi + lo is normalised, so hi is its own rounding,
+// and the true value's too when an error of relativeError either way cannot carry hi + lo over
+// a rounding boundary.
 inline bool settles(DoubleDouble v, double relativeError)
 {
     const double error = (v.hi < 0 ? -v.hi : v.hi) * relativeError;
