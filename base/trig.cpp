@@ -411,10 +411,22 @@ double cosineBy(double x)
     return evaluate(x, Function::cosine, quick);
 }
 
+template <QuickPhase quick>
+void sineAndCosineBy(const double* x, int count, double* sines, double* cosines)
+{
+    for (int i = 0; i < count; ++i) {
+        sines[i] = sineBy<quick>(x[i]);
+        cosines[i] = cosineBy<quick>(x[i]);
+    }
+}
+
 const TrigVariant variants[] = {
-    {CpuLevel::plain, sineBy<quickPhasePlain>, cosineBy<quickPhasePlain>},
+    {CpuLevel::plain, sineBy<quickPhasePlain>, cosineBy<quickPhasePlain>, sineAndCosineBy<quickPhasePlain>},
 #ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, sineBy<trig::quickPhaseFused>, cosineBy<trig::quickPhaseFused>},
+    {CpuLevel::avx2, sineBy<trig::quickPhaseFused>, cosineBy<trig::quickPhaseFused>,
+     sineAndCosineBy<trig::quickPhaseFused>},
+    // Eight arguments at a time; an argument the quick phase cannot settle takes the avx2 path.
+    {CpuLevel::avx512, sineBy<trig::quickPhaseFused>, cosineBy<trig::quickPhaseFused>, trig::sineAndCosineAvx512},
 #endif
 };
 
@@ -434,6 +446,11 @@ double sine(double x)
 double cosine(double x)
 {
     return chosenVariant().cosine(x);
+}
+
+void sineAndCosine(const double* x, int count, double* sines, double* cosines)
+{
+    chosenVariant().sineAndCosine(x, count, sines, cosines);
 }
 
 double sineExact(double x)

@@ -16,11 +16,16 @@ double cosine(double x);
 double sineExact(double x);
 double cosineExact(double x);
 
+// sines[i] = sine(x[i]) and cosines[i] = cosine(x[i]) for i < count, the same bits, several
+// arguments at a time where the processor can.
+void sineAndCosine(const double* x, int count, double* sines, double* cosines);
+
 // One form of sine and cosine; every one gives the very same bits.
 struct TrigVariant {
     CpuLevel level;
     double (*sine)(double x);
     double (*cosine)(double x);
+    void (*sineAndCosine)(const double* x, int count, double* sines, double* cosines);
 };
 // Every form this build has, from plain up; sine and cosine use the best that cpuRuns. Listed
 // so that tests and benchmarks can reach each.

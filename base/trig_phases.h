@@ -104,21 +104,37 @@ inline bool quickReduce(double x, DoubleDouble& r, int& quadrant)
     return r.hi >= quickSmallest || r.hi <= -quickSmallest;
 }
 
+// The quick series' coefficients in plain doubles, lowest order first: sin's Q has
+// (-1)^(i+1) / (2i+7)!, cos's (-1)^i / (2i+8)!.
+constexpr double quickSineTail[] = {-0x1.a01a01a01a01ap-13, 0x1.71de3a556c734p-19, -0x1.ae64567f544e4p-26,
+                                    0x1.6124613a86d09p-33,  -0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49,
+                                    -0x1.2f49b46814157p-57, 0x1.71b8ef6dcf572p-66};
+constexpr double quickCosineTail[] = {0x1.a01a01a01a01ap-16,  -0x1.27e4fb7789f5cp-22, 0x1.1eed8eff8d898p-29,
+                                      -0x1.93974a8c07c9dp-37, 0x1.ae7f3e733b81fp-45,  -0x1.6827863b97d97p-53,
+                                      0x1.e542ba4020225p-62};
+// And those in double-double: 1/5!, -1/3!; -1/6!, 1/4!.
+constexpr DoubleDouble quickFifth = {0x1.1111111111111p-7, 0x1.1111111111111p-63};
+constexpr DoubleDouble quickMinusThird = {-0x1.5555555555555p-3, -0x1.5555555555555p-57};
+constexpr DoubleDouble quickMinusSixth = {-0x1.6c16c16c16c17p-10, 0x1.f49f49f49f49fp-65};
+constexpr DoubleDouble quickFourth = {0x1.5555555555555p-5, 0x1.5555555555555p-59};
+
+// w (c[0] + w (c[1] + ... + w c[n-1])), innermost first.
+template <int n>
+BRINKHOEF_TRIG_INLINE double tail(double w, const double (&c)[n])
+{
+    double t = w * c[n - 1];
+    for (int i = n - 2; i >= 0; --i)
+        t = w * (c[i] + t);
+    return t;
+}
+
 // sin r = r + r^3 (-1/3! + z (1/5! + z Q(z))), z = r^2, |r| <= 0.8.
 template <bool fused>
 BRINKHOEF_TRIG_INLINE DoubleDouble quickSine(DoubleDouble r)
 {
     const DoubleDouble z = multiply<fused>(r, r);
-    const double w = z.hi;
-    const double q =
-        w * (-0x1.a01a01a01a01ap-13 +
-             w * (0x1.71de3a556c734p-19 +
-                  w * (-0x1.ae64567f544e4p-26 +
-                       w * (0x1.6124613a86d09p-33 +
-                            w * (-0x1.ae7f3e733b81fp-41 +
-                                 w * (0x1.952c77030ad4ap-49 + w * (-0x1.2f49b46814157p-57 + w * 0x1.71b8ef6dcf572p-66)))))));
-    const DoubleDouble fifth = add({0x1.1111111111111p-7, 0x1.1111111111111p-63}, {q, 0.0});
-    const DoubleDouble c = add({-0x1.5555555555555p-3, -0x1.5555555555555p-57}, multiply<fused>(z, fifth));
+    const DoubleDouble fifth = add(quickFifth, {tail(z.hi, quickSineTail), 0.0});
+    const DoubleDouble c = add(quickMinusThird, multiply<fused>(z, fifth));
     return add(r, multiply<fused>(multiply<fused>(r, z), c));
 }
 
@@ -127,15 +143,8 @@ template <bool fused>
 BRINKHOEF_TRIG_INLINE DoubleDouble quickCosine(DoubleDouble r)
 {
     const DoubleDouble z = multiply<fused>(r, r);
-    const double w = z.hi;
-    const double q =
-        w * (0x1.a01a01a01a01ap-16 +
-             w * (-0x1.27e4fb7789f5cp-22 +
-                  w * (0x1.1eed8eff8d898p-29 +
-                       w * (-0x1.93974a8c07c9dp-37 +
-                            w * (0x1.ae7f3e733b81fp-45 + w * (-0x1.6827863b97d97p-53 + w * 0x1.e542ba4020225p-62))))));
-    const DoubleDouble sixth = add({-0x1.6c16c16c16c17p-10, 0x1.f49f49f49f49fp-65}, {q, 0.0});
-    const DoubleDouble c = add({0x1.5555555555555p-5, 0x1.5555555555555p-59}, multiply<fused>(z, sixth));
+    const DoubleDouble sixth = add(quickMinusSixth, {tail(z.hi, quickCosineTail), 0.0});
+    const DoubleDouble c = add(quickFourth, multiply<fused>(z, sixth));
     const DoubleDouble head = add({1.0, 0.0}, {-0.5 * z.hi, -0.5 * z.lo});
     return add(head, multiply<fused>(multiply<fused>(z, z), c));
 }
@@ -172,6 +181,9 @@ BRINKHOEF_TRIG_INLINE bool quickPhase(double x, bool cosine, double& result)
 #ifdef BRINKHOEF_AVX_VARIANTS
 // quickPhase<true>, for processors with AVX2 and FMA (trig_fused.cpp).
 bool quickPhaseFused(double x, bool cosine, double& result);
+// The quick phase eight arguments at a time, for processors with AVX-512 (trig_avx512.cpp):
+// every lane does what quickPhase<true> does; what it cannot settle, sine and cosine do.
+void sineAndCosineAvx512(const double* x, int count, double* sines, double* cosines);
 #endif
 
 }  // namespace trig

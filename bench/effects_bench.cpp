@@ -398,16 +398,24 @@ void BM_WarpFrame(benchmark::State& state)
 }
 BENCHMARK(BM_WarpFrame);
 
-// The grid alone, the part of a warp frame that does not touch pixels.
-void BM_WarpGrid(benchmark::State& state)
+// The grid alone, the part of a warp frame that does not touch pixels, in each form this
+// processor runs.
+void registerWarpGrid()
 {
-    int frame = 0;
-    for (auto _ : state) {
-        computeWarpGrid(float(frame++) / 60.0f * 0.25f);
-        benchmark::ClobberMemory();
+    for (const WarpGridVariant& variant : warpGridVariants()) {
+        if (!cpuRuns(variant.level))
+            continue;
+        const std::string name = std::string("BM_WarpGrid/") + cpuLevelName(variant.level);
+        benchmark::RegisterBenchmark(name.c_str(), [&variant](benchmark::State& state) {
+            int frame = 0;
+            for (auto _ : state) {
+                variant.compute(float(frame++) / 60.0f * 0.25f);
+                benchmark::ClobberMemory();
+            }
+        });
     }
 }
-BENCHMARK(BM_WarpGrid);
+const bool warpGridRegistered = (registerWarpGrid(), true);
 
 // The cells alone, in each variant this processor runs, over the grids of 64 frames copied in
 // (8.7 KB a frame, a small part of the time).

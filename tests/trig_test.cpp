@@ -71,6 +71,38 @@ TEST(Trig, EveryCaseIsCorrectlyRoundedByEveryFormAtBothSigns)
     }
 }
 
+// Every case, both signs, edges and NaN, in runs of every length up to 17 from every offset,
+// so that whole and partial groups of lanes all meet every kind of argument.
+TEST(Trig, SineAndCosineOfManyArgumentsAreThoseOfOneAtATime)
+{
+    std::vector<double> arguments;
+    for (const TrigCase& c : trigCases) {
+        arguments.push_back(fromBits(c.x));
+        arguments.push_back(-fromBits(c.x));
+    }
+    for (std::uint64_t bits : {std::uint64_t(0), signBit, std::uint64_t(0x7FF0000000000000), std::uint64_t(0x7FF8000000000000)})
+        arguments.push_back(fromBits(bits));
+    for (const TrigVariant& variant : runnableVariants(trigVariants())) {
+        SCOPED_TRACE(cpuLevelName(variant.level));
+        int failures = 0;
+        for (int length = 1; length <= 17; ++length) {
+            for (std::size_t start = 0; start + length <= arguments.size(); start += length) {
+                double sines[17], cosines[17];
+                variant.sineAndCosine(arguments.data() + start, length, sines, cosines);
+                for (int i = 0; i < length; ++i) {
+                    const double x = arguments[start + i];
+                    if ((bitsOf(sines[i]) != bitsOf(sine(x)) || bitsOf(cosines[i]) != bitsOf(cosine(x))) &&
+                        ++failures <= 5)
+                        ADD_FAILURE() << "x = " << hex(bitsOf(x)) << ": " << hex(bitsOf(sines[i])) << ", "
+                                      << hex(bitsOf(cosines[i])) << " where one at a time gives "
+                                      << hex(bitsOf(sine(x))) << ", " << hex(bitsOf(cosine(x)));
+                }
+            }
+        }
+        EXPECT_EQ(failures, 0);
+    }
+}
+
 TEST(Trig, NaNAndInfinitiesGiveTheOneQuietNaN)
 {
     const std::uint64_t arguments[] = {
