@@ -9,7 +9,7 @@
 //   double, which leaves r in 256-bit fixed point.
 // Three phases, each taken only when the one before cannot settle the last bit:
 // - quick: below 2^19, a reduction by pi/2 in three pieces and a short series, to about
-//   2^-66; it decides all but about one argument in 400;
+//   2^-66; it decides all but about one argument in 300;
 // - double-double: the series to about 2^-104, which leaves arguments within 2^-96 of a
 //   rounding boundary (the published hard-to-round cases, by chance about one random
 //   argument in 2^42);
