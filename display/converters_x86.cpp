@@ -148,14 +148,31 @@ BRINKHOEF_TARGET_SSSE3 void convertBgr32Ssse3(const Pixel* s, std::uint8_t* d, s
     reference::convertBgr32(s + i, d + 4 * i, count - i);
 }
 
-// The same shuffle, with the fourth byte set instead of cleared.
+namespace {
+
+BRINKHOEF_TARGET_SSSE3 void convertAbgr32Four(const Pixel* s, std::uint8_t* d, __m128i swap, __m128i opaque)
+{
+    store16(d, _mm_or_si128(_mm_shuffle_epi8(load4(s), swap), opaque));
+}
+
+}  // namespace
+
+// The same shuffle, with the fourth byte set instead of cleared. Sixteen pixels a step: in
+// WebAssembly, where this is the canvas's converter, four pixels a step ran at 1.3-1.5x a
+// memcpy of the frame and sixteen at 1.1-1.2x (natively both match memcpy).
 BRINKHOEF_TARGET_SSSE3 void convertAbgr32Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     const __m128i swap = shuffle128(swapRedBlue);
     const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
     std::int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        convertAbgr32Four(s + i, d + 4 * i, swap, opaque);
+        convertAbgr32Four(s + i + 4, d + 4 * i + 16, swap, opaque);
+        convertAbgr32Four(s + i + 8, d + 4 * i + 32, swap, opaque);
+        convertAbgr32Four(s + i + 12, d + 4 * i + 48, swap, opaque);
+    }
     for (; i + 4 <= count; i += 4)
-        store16(d + 4 * i, _mm_or_si128(_mm_shuffle_epi8(load4(s + i), swap), opaque));
+        convertAbgr32Four(s + i, d + 4 * i, swap, opaque);
     reference::convertAbgr32(s + i, d + 4 * i, count - i);
 }
 

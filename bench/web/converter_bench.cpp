@@ -1,7 +1,7 @@
 // The canvas's converter (abgr32) in WebAssembly: each kernel beside a memcpy of the same
 // 640x480 frame, in a page (bench/web/bench.html), in real time. x_memcpy is the median ratio
-// of rounds of fifty converted and fifty copied frames, so both run under the same load;
-// fifty, because a page's clock is coarse (0.1 ms).
+// of rounds of 200 converted and 200 copied frames, so both run under the same load; 200,
+// because a page's clock is coarse (0.1 ms): a round of copies takes about 10 ms.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -16,7 +16,7 @@ namespace {
 
 constexpr int width = 640;
 constexpr int height = 480;
-constexpr int framesPerRound = 50;
+constexpr int framesPerRound = 200;
 
 std::vector<Pixel> source(std::size_t(width) * height);
 std::vector<std::uint8_t> destination(std::size_t(width) * height * 4);
