@@ -33,10 +33,10 @@ const browser = await openBrowser({ autoplay: true });
 try {
   const page = await browser.newPage();
 
-  // The program and the page in turns, twice each, under the same load: the better of each.
+  // The program and the page in turns, three times each, under the same load: the best of each.
   const native = [];
   const web = [];
-  for (let round = 0; round < 2; ++round) {
+  for (let round = 0; round < 3; ++round) {
     const { stdout } = await run(join(nativeBuild, 'brinkhoef'),
       ['--timedemo', String(passes), '--fps', String(fps), '--pixel-format', 'abgr32'], { cwd: nativeBuild });
     native.push(frameMs(stdout));
