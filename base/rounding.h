@@ -18,7 +18,9 @@ inline std::int32_t roundToInt(double v)
 #if defined(BRINKHOEF_X86_ROUNDING)
     return _mm_cvtsd_si32(_mm_set_sd(v));  // uses MXCSR rounding, which we never change
 #else
-    if (!(v > -2147483649.0 && v < 2147483648.0))
+    // The bounds are on v before rounding: -2^31 - 0.5 rounds to -2^31 (even), 2^31 - 0.5 to
+    // 2^31, which no longer fits.
+    if (!(v >= -2147483648.5 && v < 2147483647.5))
         return INT32_MIN;
     return static_cast<std::int32_t>(std::nearbyint(v));
 #endif
