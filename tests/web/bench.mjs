@@ -53,12 +53,18 @@ try {
   }
   report('whole frame, wasm over native', total(w) / total(n), 2);
 
-  await page.goto(`${server.url}/bench/bench.html`);
-  await waitInPage(page, 'the converter benchmark to end', () => window.benchExit !== undefined, 300);
-  const lines = await page.textContent('#output');
-  console.log(lines.trim());
-  const ssse3 = /convert\/abgr32\/ssse3 x_memcpy=([0-9.]+)/.exec(lines);
-  report('abgr32 converter in wasm over memcpy', Number(ssse3[1]), 1.25);
+  // The converter's ratio holds steady within one page load but moves between loads (1.06 to
+  // 1.28 seen here): the median of three loads.
+  const ratios = [];
+  for (let load = 0; load < 3; ++load) {
+    await page.goto(`${server.url}/bench/bench.html`);
+    await waitInPage(page, 'the converter benchmark to end', () => window.benchExit !== undefined, 300);
+    const lines = await page.textContent('#output');
+    console.log(lines.trim());
+    ratios.push(Number(/convert\/abgr32\/ssse3 x_memcpy=([0-9.]+)/.exec(lines)[1]));
+  }
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  report('abgr32 converter in wasm over memcpy, median of three loads', median(ratios), 1.25);
 
   const starts = [];
   for (let round = 0; round < 3; ++round) {
@@ -71,7 +77,6 @@ try {
       picture: window.brinkhoef.pictureAt - window.brinkhoef.startedAt,
     })));
   }
-  const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
   report('click to the first frame shown', median(starts.map((s) => s.first)), 1000, ' ms');
   console.log(`click to the first picture after the 70 warm-up frames: ${median(starts.map((s) => s.picture)).toFixed(0)} ms`);
 } finally {
