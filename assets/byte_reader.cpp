@@ -1,8 +1,5 @@
 #include "assets/byte_reader.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -53,11 +50,11 @@ bool readFilePrefix(const char* path, std::size_t maxBytes, FileBytes& out, std:
     const int fd = openRegularFile(path, reason);
     if (fd < 0)
         return false;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0;
+    const std::int64_t size = fileSize(fd);
+    bool ok = size >= 0;
     if (!ok)
         reason = std::strerror(errno);
-    const std::size_t want = ok ? std::min<std::uint64_t>(std::uint64_t(info.st_size), maxBytes) : 0;
+    const std::size_t want = ok ? std::min<std::uint64_t>(std::uint64_t(size), maxBytes) : 0;
     if (ok) {
         // Sized from the file: a block that cannot be had is a refusal, not the end.
         out.data.reset(new (std::nothrow) std::uint8_t[want ? want : 1]);
@@ -73,6 +70,6 @@ bool readFilePrefix(const char* path, std::size_t maxBytes, FileBytes& out, std:
         else
             reason = std::strerror(errno);
     }
-    close(fd);
+    closeFile(fd);
     return ok;
 }

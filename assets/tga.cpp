@@ -1,8 +1,5 @@
 #include "assets/tga.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -183,19 +180,19 @@ Pixel* load(const char* path, int neededWidth, int neededHeight, TgaLayout& layo
     if (fd < 0)
         return nullptr;
     Pixel* result = nullptr;
-    struct stat info;
     std::uint8_t header[headerBytes] = {};
     std::int64_t got = 0;
-    if (fstat(fd, &info) != 0 || (got = readAt(fd, header, headerBytes, 0)) < 0) {
+    const std::int64_t fileBytes = fileSize(fd);
+    if (fileBytes < 0 || (got = readAt(fd, header, headerBytes, 0)) < 0) {
         reason = std::strerror(errno);
     } else {
         // The file's size says, before anything is allocated, whether the pixels the header
         // announces are all there; one shorter than a header is as long as what was read.
-        const std::uint64_t size = std::size_t(got) < headerBytes ? std::uint64_t(got) : std::uint64_t(info.st_size);
+        const std::uint64_t size = std::size_t(got) < headerBytes ? std::uint64_t(got) : std::uint64_t(fileBytes);
         if (readLayout(header, size, neededWidth, neededHeight, layout, reason))
             result = readPixels(fd, layout, reason);
     }
-    close(fd);
+    closeFile(fd);
     return result;
 }
 

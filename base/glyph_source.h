@@ -24,6 +24,5 @@ struct GlyphSource {
     // and then neither is meaningful.
     virtual bool fetchBitmap(int code, std::uint8_t* buffer, std::size_t size, GlyphMetrics& metrics) = 0;
 
-protected:
-    ~GlyphSource() = default;
+    virtual ~GlyphSource() = default;
 };

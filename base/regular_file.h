@@ -9,6 +9,10 @@
 // descriptor, or -1 with a few words in reason ("not found", "not a regular file", ...).
 int openRegularFile(const char* path, std::string& reason);
 
+// The file's size in bytes, or -1 with errno set.
+std::int64_t fileSize(int fd);
+void closeFile(int fd);
+
 // Reads count bytes of the file fd from offset on, fewer only where the file ends. Returns how
 // many were read, or -1 with errno set when reading fails.
 std::int64_t readAt(int fd, void* buffer, std::size_t count, std::int64_t offset);

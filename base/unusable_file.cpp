@@ -1,14 +1,13 @@
 #include "base/unusable_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 static bool isDirectory(const std::string& path)
 {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
 }
 
 void reportUnusableFile(const char* path, const std::string& reason, const char* action)
@@ -24,8 +23,9 @@ bool reportMissingDataFolder(const char* folder)
 {
     if (isDirectory(folder))
         return true;
-    char cwd[4096];
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
     std::fprintf(stderr, "brinkhoef: the working directory %s has no %s/ with the demo's files\n",
-                 getcwd(cwd, sizeof cwd) ? cwd : "(unknown)", folder);
+                 ec ? "(unknown)" : cwd.string().c_str(), folder);
     return false;
 }

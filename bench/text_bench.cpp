@@ -10,8 +10,8 @@
 
 #include "core/demo.h"
 #include "core/pages.h"
-#include "platform/system_platform.h"
-#include "platform/glyph_source.h"
+#include "platform/fontconfig/fontconfig_platform.h"
+#include "platform/fontconfig/glyph_source.h"
 #include "tests/support/glyph_fixtures.h"
 #include "text/font.h"
 
@@ -21,7 +21,9 @@ const PageFontFile& registeredPageFont()
 {
     static const PageFontFile file = [] {
         PageFontFile f = pageFontFile();
-        SystemPlatform().addFontFile(f.path.c_str());
+        static FontconfigPlatform fonts;
+        installPlatform(fonts);
+        fonts.addFontFile(f.path.c_str());
         return f;
     }();
     return file;

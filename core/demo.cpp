@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "assets/data_files.h"
 #include "assets/tga.h"
 #include "base/rounding.h"
 #include "base/unusable_file.h"
@@ -48,11 +49,11 @@ void Demo::init(int frameWidth, int frameHeight)
 
     // Every update copies a whole band from it: a picture of any other size would be read out
     // of bounds, so it is refused and the band stays black.
-    static const char* const backgroundFile = "./data/base.tga";
+    const std::string backgroundFile = dataPath(DataFile::background);
     std::string reason;
-    background = loadTgaOfSize(backgroundFile, width, bandHeight, reason);
+    background = loadTgaOfSize(backgroundFile.c_str(), width, bandHeight, reason);
     if (!background)
-        reportUnusableFile(backgroundFile, reason);
+        reportUnusableFile(backgroundFile.c_str(), reason);
 
     revealCounter = 0;
     pageElapsed = 0.0f;

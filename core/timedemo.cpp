@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/frame_loop.h"
 #include "core/output.h"
 #include "core/winmain.h"
 #include "display/display.h"
@@ -10,33 +11,24 @@
 int runTimedemo(long passes, const char* formatName)
 {
     int exitCode = 0;
-    if (!startDemo(exitCode))
+    if (!bringUpDemo(exitCode))
         return exitCode;
+    while (warmingUp())
+        stepFrameLoop();
 
     using Clock = std::chrono::steady_clock;
-    Clock::duration updateTime{}, composeTime{}, presentTime{};
+    FrameTimes times;
     const Clock::time_point start = Clock::now();
-    for (long i = 0; i < passes; ++i) {
-        // The same steps as the frame loop, in its order, with a clock read between them.
-        const Clock::time_point t0 = Clock::now();
-        demo.compose(outputFrame);
-        const Clock::time_point t1 = Clock::now();
-        displayPresent(outputFrame);
-        const Clock::time_point t2 = Clock::now();
-        demo.update();
-        const Clock::time_point t3 = Clock::now();
-        composeTime += t1 - t0;
-        presentTime += t2 - t1;
-        updateTime += t3 - t2;
-    }
+    for (long i = 0; i < passes; ++i)
+        stepFrameLoop(&times);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     auto perFrame = [&](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count() / double(passes);
     };
     std::printf("timedemo: %ld frames in %.3f s, %.1f frames/s (demo time %.1f s)\n", passes,
                 seconds, double(passes) / seconds, double(demo.time));
-    std::printf("  update   %8.4f ms/frame\n", perFrame(updateTime));
-    std::printf("  compose  %8.4f ms/frame\n", perFrame(composeTime));
-    std::printf("  present  %8.4f ms/frame (conversion to %s)\n", perFrame(presentTime), formatName);
+    std::printf("  update   %8.4f ms/frame\n", perFrame(times.update));
+    std::printf("  compose  %8.4f ms/frame\n", perFrame(times.compose));
+    std::printf("  present  %8.4f ms/frame (conversion to %s)\n", perFrame(times.present), formatName);
     displayClose(finishOutput() ? 0 : 2);
 }

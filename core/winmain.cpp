@@ -2,16 +2,17 @@
 
 #include <cstdio>
 
+#include "assets/data_files.h"
 #include "base/unusable_file.h"
+#include "core/frame_loop.h"
 #include "display/display.h"
 #include "platform/platform.h"
 
 Pixel outputFrame[frameWidth * frameHeight];
-std::uint32_t musicStream;
 Demo demo;
 
-static const char* const fontFile = "./data/font.ttf";
-static const char* const musicFile = "data/music.mp3";
+// The music stream, 0 when none.
+static std::uint32_t musicStream;
 
 void reportAudioError(const char* message)
 {
@@ -26,7 +27,7 @@ void releaseResources()
     demo.releaseFrame();
     platform().audioStop();
     platform().audioFree();
-    platform().removeFontFile(fontFile);
+    platform().removeFontFile(dataPath(DataFile::font).c_str());
 }
 
 bool bringUpDemo(int& exitCode)
@@ -39,15 +40,15 @@ bool bringUpDemo(int& exitCode)
     }
     displayAddCloseHandler(releaseResources);
     // Once for all the files that are then missing, rather than a line for each.
-    reportMissingDataFolder("data");
+    reportMissingDataFolder(dataFolder().c_str());
     Platform& p = platform();
-    p.addFontFile(fontFile);
+    p.addFontFile(dataPath(DataFile::font).c_str());
     if (!p.audioInit()) {
         reportAudioError("Can't initialize device");
         exitCode = 0;
         return false;
     }
-    musicStream = p.audioOpenStream(musicFile);
+    musicStream = p.audioOpenStream(dataPath(DataFile::music).c_str());
     if (musicStream == 0) {
         reportAudioError("Can't play the file");
         exitCode = 0;
@@ -59,30 +60,11 @@ bool bringUpDemo(int& exitCode)
     return true;
 }
 
-bool startDemo(int& exitCode)
-{
-    if (!bringUpDemo(exitCode))
-        return false;
-    // The music is already playing while these black frames show; demo time 0 comes after.
-    for (int i = 0; i < warmUpFrames; ++i)
-        displayPresent(outputFrame);
-    demo.startClock();
-    return true;
-}
-
-void runFramePass()
-{
-    // Compose before update: each frame shows what the previous update drew.
-    demo.compose(outputFrame);
-    displayPresent(outputFrame);
-    demo.update();
-}
-
 int WinMain()
 {
     int exitCode = 0;
-    if (!startDemo(exitCode))
+    if (!bringUpDemo(exitCode))
         return exitCode;
     for (;;)
-        runFramePass();
+        stepFrameLoop();
 }

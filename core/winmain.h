@@ -1,6 +1,4 @@
 #pragma once
-#include <cstdint>
-
 #include "base/pixel.h"
 #include "core/demo.h"
 
@@ -10,8 +8,6 @@ constexpr int warmUpFrames = 70;
 
 // The only frame handed to the display; only its band is ever written.
 extern Pixel outputFrame[frameWidth * frameHeight];
-// The music stream, 0 when none.
-extern std::uint32_t musicStream;
 extern Demo demo;
 
 // Brings the demo up on the display and the installed platform and runs the frame loop for ever. Returns
@@ -19,15 +15,10 @@ extern Demo demo;
 // be started. Otherwise the program ends inside displayPresent (Escape or close).
 int WinMain();
 
-// Start-up up to and including Demo::startClock. False, with the exit code to return, on
-// a start-up failure.
-bool startDemo(int& exitCode);
-// Its first part, up to the music's start: display, close handler, font file, audio,
-// Demo::init. What is left is the warm-up (warmUpFrames presents of the black outputFrame)
-// and Demo::startClock, which the browser runs one present per animation frame.
+// Start-up up to the music's start: display, close handler, font file, audio, Demo::init.
+// The warm-up and the clock's start are the frame loop's (core/frame_loop.h). False, with
+// the exit code to return, on a start-up failure.
 bool bringUpDemo(int& exitCode);
-// One pass of the frame loop: compose, present, update.
-void runFramePass();
 
 // The close handler: frees the demo's frame, stops the audio, forgets the font file.
 void releaseResources();

@@ -1,5 +1,6 @@
 #include "display/display.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -38,13 +39,6 @@ static Display display;
 // (the clock and the scenes advance), twenty passes a second, which costs next to nothing.
 static constexpr int pauseMilliseconds = 50;
 
-static WindowSystem& windowSystem()
-{
-    if (!display.system)
-        display.system = &screenWindowSystem();
-    return *display.system;
-}
-
 void displaySetOptions(const DisplayOptions& options)
 {
     display.options = options;
@@ -57,7 +51,7 @@ void displayUseWindowSystem(WindowSystem& system)
 
 void* displayWindow()
 {
-    return display.windowUp ? windowSystem().nativeWindow() : nullptr;
+    return display.windowUp ? display.system->nativeWindow() : nullptr;
 }
 
 static DisplayFormat formatOf(const PixelFormat& f)
@@ -101,13 +95,17 @@ static bool failed(WindowSystem& ws, const char* step)
 
 bool displayOpen(const char* title, int width, int height)
 {
-    WindowSystem& ws = windowSystem();
     display.width = width;
     display.height = height;
     display.closeHandlers = CloseHandlerList{};
     display.active = false;
     display.exposed = false;
     display.failure.clear();
+    if (!display.system) {
+        display.failure = "no window system to open it on";
+        return false;
+    }
+    WindowSystem& ws = *display.system;
 
     if (!(display.videoUp = ws.startVideo()))
         return failed(ws, "no screen to show a window on");
@@ -167,7 +165,7 @@ static void answerEvents(WindowSystem& ws)
 
 bool displayPresent(const Pixel* pixels)
 {
-    WindowSystem& ws = windowSystem();
+    WindowSystem& ws = *display.system;
     answerEvents(ws);
     if (!display.active) {
         // Nothing new is shown, but what was shown comes back where another window left.
@@ -188,25 +186,28 @@ bool displayPresent(const Pixel* pixels)
     for (int y = 0; y < display.height; ++y)
         display.converter(pixels + y * display.width, picture + y * pitch, display.width);
     ws.unlockPicture();
-    ws.present();
+    if (!ws.present()) {
+        std::fprintf(stderr, "brinkhoef: %s\n", ws.failure().c_str());
+        displayClose(2);
+    }
     ws.yield();
     return true;
 }
 
 void displayClose(int exitCode)
 {
-    WindowSystem& ws = windowSystem();
+    WindowSystem* ws = display.system;
     if (display.pictureUp)
-        ws.destroyPicture();
+        ws->destroyPicture();
     if (display.presenterUp)
-        ws.destroyPresenter();
+        ws->destroyPresenter();
     if (display.windowUp)
-        ws.destroyWindow();
+        ws->destroyWindow();
     // The screen saver is the window system's to switch, so it goes back on while that is
     // still up, just before it stops.
     if (display.videoUp) {
-        ws.setScreenSaver(true);
-        ws.stopVideo();
+        ws->setScreenSaver(true);
+        ws->stopVideo();
     }
     display.pictureUp = display.presenterUp = display.windowUp = display.videoUp = false;
     display.closeHandlers.runAll();

@@ -11,7 +11,7 @@ struct DisplayOptions {
     const PixelFormat* format = nullptr;  // this format for the picture, or null: the screen's own
 };
 void displaySetOptions(const DisplayOptions& options);
-// Puts another window system under the display (tests, --record); the screen's is the default.
+// Puts a window system under the display; the program's entry does, before displayOpen.
 void displayUseWindowSystem(WindowSystem& system);
 
 // Opens the window (full screen unless windowed) and picks the converter of the pixel format
@@ -28,7 +28,8 @@ bool displayAddCloseHandler(CloseHandler handler);
 // program here, through displayClose), then shows one width x height frame. While the window
 // is not the active one it shows nothing new (an uncovered window gets the last frame back),
 // waits a little for the window's events and returns true. False only when the picture
-// cannot be locked; the next call tries again.
+// cannot be locked; the next call tries again. A frame the window system cannot put where it
+// goes ends the program: one line on stderr, then displayClose(2).
 bool displayPresent(const Pixel* pixels);
 // The open window as an SDL_Window, for a message box to stay above it; null when closed.
 void* displayWindow();

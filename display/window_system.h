@@ -3,8 +3,9 @@
 #include <string>
 
 // What the display device asks of the window system: one window, a presentation chain, one
-// lockable picture in the screen's pixel format, and the window's events. The real one is on
-// SDL2 (sdl_window_system.cpp); tests put a recording one in its place.
+// lockable picture in the screen's pixel format, and the window's events. The program's entry
+// puts its target's under the display (display/sdl/, display/web/, or display/headless/ for
+// --record and --timedemo); tests put a recording one in its place.
 
 // A pixel format as a display reports it: bits per pixel (storage, not colour depth) and
 // the channel masks of a little-endian pixel value; alpha's is 0 where there is none.
@@ -57,8 +58,9 @@ struct WindowSystem {
     // The picture's first byte and its row pitch in bytes (which may exceed a row's bytes).
     virtual bool lockPicture(std::uint8_t*& pixels, int& pitch) = 0;
     virtual void unlockPicture() = 0;
-    // Shows the picture, letterboxed, and swaps the chain.
-    virtual void present() = 0;
+    // Shows the picture, letterboxed, and swaps the chain. False when the picture could not go
+    // where it goes (a recorded frame that cannot be written), with failure() saying why.
+    virtual bool present() = 0;
     // Shows the picture again as it was last presented, where the window was uncovered.
     virtual void repaint() = 0;
 
@@ -70,7 +72,3 @@ struct WindowSystem {
 protected:
     ~WindowSystem() = default;
 };
-
-// The window system of the screen on this target: SDL2's natively (sdl_window_system.cpp),
-// the page's canvas in the browser (web_window_system.cpp).
-WindowSystem& screenWindowSystem();

@@ -9,8 +9,8 @@
 #include "effects/rasteriser.h"
 
 const MeshInstance meshInstances[meshInstanceCount] = {
-    {"./data/feto2.sv", 1.21f, 0.33f, 1.01f, 5.0f, 191.0f, 127.0f, 127.0f},
-    {"./data/26.sv", 0.21f, 0.33f, 0.81f, 2.0f, 143.0f, 127.0f, 175.0f},
+    {DataFile::feto2, 1.21f, 0.33f, 1.01f, 5.0f, 191.0f, 127.0f, 127.0f},
+    {DataFile::mesh26, 0.21f, 0.33f, 0.81f, 2.0f, 143.0f, 127.0f, 175.0f},
 };
 
 Mesh* meshSlots[meshInstanceCount];
@@ -84,10 +84,10 @@ Pixel faceColour(float intensity, const MeshInstance& instance)
 
 void loadMeshInstance(int instance)
 {
-    const char* const file = meshInstances[instance].file;
+    const std::string file = dataPath(meshInstances[instance].file);
     std::string reason;
-    if (!loadMesh(file, meshSlots[instance], &reason))
-        reportUnusableFile(file, reason);
+    if (!loadMesh(file.c_str(), meshSlots[instance], &reason))
+        reportUnusableFile(file.c_str(), reason);
 }
 
 void updateMesh(int instance, float timeSeconds)

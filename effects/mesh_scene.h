@@ -1,11 +1,12 @@
 #pragma once
+#include "assets/data_files.h"
 #include "assets/sv.h"
 #include "base/vecmath.h"
 #include "effects/scene.h"
 
 // What tells the two mesh scenes apart.
 struct MeshInstance {
-    const char* file;
+    DataFile file;
     float rateX, rateY, rateZ;   // radians per second of the angles about x, y and z
     float scale;                 // projection scale
     float red, green, blue;      // colour multipliers of the lighting intensity

@@ -2,17 +2,18 @@
 
 #include <string>
 
+#include "assets/data_files.h"
 #include "assets/tga.h"
 #include "base/unusable_file.h"
 
 void WarpScene::init()
 {
     // Every render samples all 256x256 texels: another size would be read out of bounds.
-    static const char* const textureFile = "./data/texture.tga";
+    const std::string textureFile = dataPath(DataFile::texture);
     std::string reason;
-    warpTexture = loadTgaOfSize(textureFile, warpTextureSize, warpTextureSize, reason);
+    warpTexture = loadTgaOfSize(textureFile.c_str(), warpTextureSize, warpTextureSize, reason);
     if (!warpTexture)
-        reportUnusableFile(textureFile, reason);
+        reportUnusableFile(textureFile.c_str(), reason);
 }
 
 void WarpScene::update(float timeSeconds)

@@ -1,14 +1,22 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+
+#include "base/glyph_source.h"
 
 // The services of the operating system that start-up, the frame loop and the clock use,
-// besides the display. The program installs the real ones (fontconfig, the sound card, the
-// steady clock, a message box); --record and --timedemo install a fixed clock and silence;
-// the tests install their own.
+// besides the display. Each entry installs its target's (platform/sdl/, platform/fontconfig/,
+// platform/web/); --record and --timedemo install a fixed clock and silence
+// (fixed_clock_platform.h); the tests install their own.
 struct Platform {
     // Makes the faces of a font file known to this process by name; undone by removeFontFile.
+    // Where the target has no font system there is nothing to make known: both succeed.
     virtual bool addFontFile(const char* path) = 0;
     virtual bool removeFontFile(const char* path) = 0;
+    // The glyphs of the face of that family at that cell height, from the system's fonts (its
+    // closest face, with one line saying so, when none has the name); null where the target
+    // has no font system, whose page font is the glyph table the native build wrote.
+    virtual std::unique_ptr<GlyphSource> openFace(const char* faceName, int pixelHeight) = 0;
 
     // Audio: open the output device (44100 Hz); open a music file as a stream (0 = failed);
     // start output; play the stream once from its start; stop; release everything

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/data_files.h"
 #include "assets/sv_writer.h"
 #include "assets/tga_writer.h"
 #include "assets/write_file.h"
@@ -42,13 +43,13 @@ SvModel tetrahedron()
     return m;
 }
 
-// Every file the demo reads that exists in the build, so only the damaged one is missed.
+// Every file the demo reads in a recording that exists in the build, so only the damaged one is missed.
 void copyBuiltData(const std::string& dataDir)
 {
     const fs::path built = fs::path(BRINKHOEF_BINARY_DIR) / "data";
-    for (const char* name : {"font.ttf", "texture.tga", "base.tga", "feto2.sv", "26.sv"})
-        if (fs::is_regular_file(built / name))
-            fs::copy_file(built / name, dataDir + "/" + name);
+    for (const DataFileRow& row : dataFiles)
+        if (row.file != DataFile::music && fs::is_regular_file(built / row.name))  // --record plays none
+            fs::copy_file(built / row.name, dataDir + "/" + row.name);
 }
 
 std::vector<std::string> linesNaming(const std::string& text, const std::string& needle)
@@ -130,7 +131,7 @@ TEST(DataFileReports, EachUnusableFileGetsOneLineWithItsPathAndReasonAndTheDemoR
         }
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(fs::exists(dir.path + "/frames/frame-000001.png"));
-        const std::string path = std::string("./data/") + c.file;
+        const std::string path = std::string("data/") + c.file;
         EXPECT_EQ(linesNaming(r.err, path),
                   std::vector<std::string>{"brinkhoef: cannot use " + path + ": " + c.reason})
             << r.err;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "display/converters.h"
-#include "display/sdl_formats.h"
+#include "display/sdl/sdl_formats.h"
 
 namespace {
 

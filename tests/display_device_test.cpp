@@ -14,6 +14,7 @@
 
 #include "display/converters_reference.h"
 #include "display/display.h"
+#include "display/sdl/sdl_window_system.h"
 #include "display/window_system.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/support/subprocess.h"
@@ -38,7 +39,7 @@ protected:
     void TearDown() override
     {
         displaySetOptions({});
-        displayUseWindowSystem(screenWindowSystem());
+        displayUseWindowSystem(sdlWindowSystem());
     }
 
     // The picture as it must be after a frame converted by this converter, the bytes past
@@ -324,6 +325,27 @@ TEST_F(DisplayDeathTest, EscapeOrACloseRequestTearsDownThenRunsTheHandlersInOrde
     // The count is read again before each call: a handler registered by a handler runs too.
     EXPECT_EXIT(closeWhileAHandlerAddsAnother(fake, frame.data()), ::testing::ExitedWithCode(0),
                 "^\\[" + teardown + ", handler 1, handler 8\\]$");
+}
+
+// A frame the window system cannot put where it goes (a recording's file) ends the program as
+// any failed output does: one line with the window system's reason, the usual close, exit 2.
+TEST_F(DisplayDeathTest, AFrameThatCannotBePresentedEndsTheProgramWithTwoAfterTheUsualClose)
+{
+    auto presentFailing = [this] {
+        childFake = &fake;
+        if (!displayOpen("brinkhoef", width, height))
+            std::exit(3);
+        displayAddCloseHandler(lastHandler);
+        fake.events = {WindowEvent::focusGained};
+        fake.presentFailure = "cannot write frames/frame-000003.png: No space left on device";
+        fake.takeCalls();
+        displayPresent(frame.data());
+        std::exit(4);
+    };
+    EXPECT_EXIT(presentFailing(), ::testing::ExitedWithCode(2),
+                "^brinkhoef: cannot write frames/frame-000003.png: No space left on device\n"
+                "\\[lock, unlock, present, destroyPicture, destroyPresenter, destroyWindow, screenSaver on, "
+                "stopVideo, handler 8\\]$");
 }
 
 }  // namespace

@@ -99,8 +99,8 @@ TEST_F(SceneFiles, RegistryHoldsTheEffectsInIndexOrder)
     EXPECT_NE(dynamic_cast<WarpScene*>(scenes[1]), nullptr);
     EXPECT_NE(dynamic_cast<MeshScene<0>*>(scenes[2]), nullptr);
     EXPECT_NE(dynamic_cast<MeshScene<1>*>(scenes[3]), nullptr);
-    EXPECT_STREQ(meshInstances[0].file, "./data/feto2.sv");
-    EXPECT_STREQ(meshInstances[1].file, "./data/26.sv");
+    EXPECT_EQ(meshInstances[0].file, DataFile::feto2);
+    EXPECT_EQ(meshInstances[1].file, DataFile::mesh26);
 }
 
 TEST_F(SceneFiles, EachSceneDrawsWhatItsOwnFileHolds)

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/pages.h"
-#include "platform/system_platform.h"
 #include "tests/support/glyph_fixtures.h"
 #include "tests/support/subprocess.h"
 
@@ -69,6 +68,7 @@ int rightEnd(const Font& font, const char* line)
 // missing; its lines are much wider than the page font's.
 TEST(PagesInTheBand, AWideFaceIsCutAtTheRightEdgeAndNeverRunsOnIntoTheNextRow)
 {
+    installFontPlatform();
     pageFont.build("DejaVu Sans", 32, 256);
     const char* widest = "";
     for (const Page& page : pageTable)
@@ -111,7 +111,7 @@ TEST(PagesInTheBand, AFontWithItsOutlinesFarAboveAndBelowTheBaselineWritesNothin
         runProcess({BRINKHOEF_PYTHON, std::string(BRINKHOEF_SOURCE_DIR) + "/tests/support/shift_font.py", shipped,
                     hostile, "brinkhoef shifted", "6000", "e", "-6000"});
     ASSERT_EQ(shifted.exitCode, 0) << shifted.err;
-    ASSERT_TRUE(SystemPlatform().addFontFile(hostile.c_str())) << hostile;
+    ASSERT_TRUE(installFontPlatform().addFontFile(hostile.c_str())) << hostile;
 
     testing::internal::CaptureStderr();
     pageFont.build("brinkhoef shifted", 32, 256);

@@ -17,7 +17,6 @@
 #include "core/pages.h"
 #include "tests/support/glyph_fixtures.h"
 #ifndef __EMSCRIPTEN__
-#include "platform/system_platform.h"
 #endif
 
 namespace {
@@ -118,10 +117,11 @@ TEST(PageTable, EveryLineFitsTheRightHalfOfTheBandAtThePageFontsAdvances)
 {
 #ifdef __EMSCRIPTEN__
     // The browser's page font: the glyph table data/glyphs.bin where the tests run.
+    installFontPlatform();
     const std::string family = "staccato222 bt";
 #else
     const PageFontFile file = pageFontFile();
-    ASSERT_TRUE(SystemPlatform().addFontFile(file.path.c_str())) << file.path;
+    ASSERT_TRUE(installFontPlatform().addFontFile(file.path.c_str())) << file.path;
     const std::string family = file.family;
 #endif
     Font font;

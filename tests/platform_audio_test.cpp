@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/system_platform.h"
+#include "platform/sdl/sdl_platform.h"
 #include "tests/support/subprocess.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +43,7 @@ void writeWav(const std::string& path)
 TEST(MusicStream, OnlyAnMp3FilePlaysAndEveryRefusalSaysWhy)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SystemPlatform platform;
+    SdlPlatform platform;
     ASSERT_TRUE(platform.audioInit());
     TempDir dir;
     writeWav(dir.path + "/wav.mp3");

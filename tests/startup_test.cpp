@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/frame_loop.h"
 #include "core/winmain.h"
 #include "display/display.h"
+#include "display/sdl/sdl_window_system.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/recording_window_system.h"
 
@@ -34,7 +36,7 @@ struct Recorders {
         displaySetOptions({});
         installPlatform(platform);
     }
-    ~Recorders() { displayUseWindowSystem(screenWindowSystem()); }
+    ~Recorders() { displayUseWindowSystem(sdlWindowSystem()); }
     std::string summary() const { return ::summary(calls); }
 };
 
@@ -59,10 +61,10 @@ TEST(StartUp, AudioFailuresShowOneMessageAboveTheWindowFreeTheAudioAndExitZero)
     };
     const Case cases[] = {
         {"device", false, 7,
-         std::string(displayOpened) + " | addFontFile ./data/font.ttf | audioInit"
+         std::string(displayOpened) + " | addFontFile data/font.ttf | audioInit"
                                       " | messageBox [Can't initialize device\n] [BASS Error] | audioFree"},
         {"stream", true, 0,
-         std::string(displayOpened) + " | addFontFile ./data/font.ttf | audioInit | audioOpenStream data/music.mp3"
+         std::string(displayOpened) + " | addFontFile data/font.ttf | audioInit | audioOpenStream data/music.mp3"
                                       " | messageBox [Can't play the file\n] [BASS Error] | audioFree"},
     };
     for (const Case& c : cases) {
@@ -104,10 +106,12 @@ TEST(StartUpDeathTest, WarmUpShowsSeventyBlackFramesWhileMusicPlaysThenStartsThe
             Recorders r;
             r.screen.events = {WindowEvent::focusGained};
             int exitCode = -1;
-            if (!startDemo(exitCode))
+            if (!bringUpDemo(exitCode))
                 failChild("start-up failed", r.summary());
+            while (warmingUp())
+                stepFrameLoop();
             std::string expected = std::string(displayOpened) +
-                                   " | addFontFile ./data/font.ttf | audioInit | audioOpenStream data/music.mp3"
+                                   " | addFontFile data/font.ttf | audioInit | audioOpenStream data/music.mp3"
                                    " | audioStart | audioPlay 7";
             for (int i = 0; i < 70; ++i)
                 expected += " | lock | unlock | present | yield";
@@ -118,7 +122,7 @@ TEST(StartUpDeathTest, WarmUpShowsSeventyBlackFramesWhileMusicPlaysThenStartsThe
                 failChild("warm-up frames not black", std::to_string(r.screen.nonBlackPresents));
 
             // The first pass composes before any update: a black band and a black window.
-            runFramePass();
+            stepFrameLoop();
             if (r.screen.nonBlackPresents != 0)
                 failChild("first frame not black", std::to_string(r.screen.nonBlackPresents));
 
@@ -132,5 +136,5 @@ TEST(StartUpDeathTest, WarmUpShowsSeventyBlackFramesWhileMusicPlaysThenStartsThe
         },
         ::testing::ExitedWithCode(0),
         "\\[destroyPicture \\| destroyPresenter \\| destroyWindow \\| screenSaver on \\| stopVideo"
-        " \\| audioStop \\| audioFree \\| removeFontFile ./data/font.ttf\\]");
+        " \\| audioStop \\| audioFree \\| removeFontFile data/font.ttf\\]");
 }

@@ -8,7 +8,7 @@
 
 #include "assets/glyph_table.h"
 #include "assets/glyph_table_writer.h"
-#include "platform/system_platform.h"
+#include "platform/fontconfig/fontconfig_platform.h"
 #include "tests/support/glyph_fixtures.h"
 
 namespace {
@@ -46,7 +46,7 @@ protected:
     static void SetUpTestSuite()
     {
         file = pageFontFile();
-        ASSERT_TRUE(SystemPlatform().addFontFile(file.path.c_str())) << file.path;
+        ASSERT_TRUE(FontconfigPlatform().addFontFile(file.path.c_str())) << file.path;
     }
     static PageFontFile file;
 };

@@ -46,10 +46,9 @@ struct Font {
 
     // Renders codes 32..126 of the face faceName at pixelHeight (the cell height) and packs
     // them into a new atlasSize x atlasSize atlas. Glyphs that find no room, or fail to
-    // render, stay unplaced and draw as the space. The face comes from where the target keeps
-    // fonts: natively the one fontconfig finds (font_face_system.cpp, see SystemGlyphSource);
-    // in the browser, which has none, the glyph table the native build wrote of it
-    // (font_face_table.cpp).
+    // render, stay unplaced and draw as the space. The face comes from the installed
+    // platform's font system (font_face.cpp), or, on a target without one, from the glyph
+    // table the native build wrote of it (data/glyphs.bin).
     void build(const char* faceName, int pixelHeight, int atlasSize);
     // The same with the glyphs taken from source. A rebuild frees what the last build kept.
     void build(GlyphSource& source, int pixelHeight, int atlasSize);

@@ -9,8 +9,8 @@
 
 #include "assets/glyph_table_writer.h"
 #include "assets/write_file.h"
-#include "platform/glyph_source.h"
-#include "platform/system_platform.h"
+#include "platform/fontconfig/glyph_source.h"
+#include "platform/fontconfig/fontconfig_platform.h"
 
 int main(int argc, char** argv)
 {
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     }
     const char* family = argv[2];
     const int height = std::atoi(argv[3]);
-    SystemPlatform system;
+    FontconfigPlatform system;
     if (!system.addFontFile(argv[1]))
         return 1;
     SystemGlyphSource source(family, height);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/demo.h"
-#include "display/png_writer.h"
+#include "display/headless/png_writer.h"
 
 namespace {
 

@@ -20,11 +20,12 @@
   const recordFrames = number('frames', 0);  // 0: for ever
   const timedemoPasses = number('timedemo', 600);
 
-  // What the engine reads from its file system; the music goes to the browser's decoder.
-  const dataFiles = ['base.tga', 'texture.tga', '26.sv', 'feto2.sv', 'glyphs.bin'];
-  const musicPath = 'data/music.mp3';
+  // What the engine reads from its file system (data-files.js, which the build writes from the
+  // engine's table); the music goes to the browser's decoder.
+  const dataFiles = window.brinkhoefData.files;
+  const musicPath = `data/${window.brinkhoefData.music}`;
 
-  // The codes display/web_window_system.cpp takes (pageEvents there).
+  // The codes display/web/canvas_window_system.cpp takes (pageEvents there).
   const windowEvent = { focusGained: 1, focusLost: 2, exposed: 3, escapeKey: 4, otherKey: 5, closeRequest: 6 };
 
   const $ = (id) => document.getElementById(id);
@@ -80,8 +81,8 @@
   let wakeLock = null;
   let view = null;      // the module's picture as the canvas takes it
 
-  // The module's window system and platform (display/web_window_system.cpp,
-  // platform/web_platform.cpp).
+  // The module's window system and platform (display/web/canvas_window_system.cpp,
+  // platform/web/web_platform.cpp).
   const page = {
     createWindow(title, width, height) {
       document.title = title;

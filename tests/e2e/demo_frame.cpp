@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "assets/tga.h"
-#include "display/sdl_formats.h"
+#include "display/sdl/sdl_formats.h"
 
 namespace fs = std::filesystem;
 

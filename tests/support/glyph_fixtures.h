@@ -6,7 +6,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/glyph_source.h"
+#include "platform/fontconfig/fontconfig_platform.h"
+#include "platform/fontconfig/glyph_source.h"
+#include "tests/support/recording_platform.h"
 #include "text/font.h"
 
 // One made-up glyph: a black box filled with `level` (or with `bytes`, row after row of
@@ -67,6 +69,20 @@ inline PageFontFile pageFontFile()
     if (access(made.c_str(), R_OK) == 0)
         return {made, "staccato222 bt"};
     return {"/usr/share/fonts/opentype/kaushanscript/KaushanScript-Regular.otf", "Kaushan Script"};
+}
+
+// Installs the platform Font::build(faceName, ...) finds faces through: fontconfig's, which
+// knows the files registered with it, natively; in WebAssembly one without a font system, so
+// that the page font is the glyph table data/glyphs.bin where the tests run.
+inline Platform& installFontPlatform()
+{
+#ifdef __EMSCRIPTEN__
+    static RecordingPlatform fonts;
+#else
+    static FontconfigPlatform fonts;
+#endif
+    installPlatform(fonts);
+    return fonts;
 }
 
 // Where two fonts differ, in words: the first glyph field or atlas byte, or "".

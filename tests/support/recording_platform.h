@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 
 // A platform that writes down every call, answers as configured and never touches a sound
-// card or a font. The clock is whatever the test sets in `counter`. Its calls go to `log`,
+// card or a font system. The clock is whatever the test sets in `counter`. Its calls go to `log`,
 // its own list unless a test points it at another (a recording window system's, say).
 struct RecordingPlatform final : Platform {
     bool audioInitResult = true;
@@ -20,6 +20,8 @@ struct RecordingPlatform final : Platform {
 
     bool addFontFile(const char* path) override;
     bool removeFontFile(const char* path) override;
+    // No font system: the page font is the glyph table. Not written down, as no call is made.
+    std::unique_ptr<GlyphSource> openFace(const char*, int) override { return nullptr; }
     bool audioInit() override;
     std::uint32_t audioOpenStream(const char* path) override;
     bool audioStart() override;

@@ -88,9 +88,11 @@ bool RecordingWindowSystem::lockPicture(std::uint8_t*& pixels, int& rowPitch)
 
 void RecordingWindowSystem::unlockPicture() { note("unlock"); }
 
-void RecordingWindowSystem::present()
+bool RecordingWindowSystem::present()
 {
     note("present");
+    if (!presentFailure.empty())
+        return false;
     ++presents;
     for (int y = 0; y < rows; ++y) {
         const auto row = picture.begin() + std::ptrdiff_t(y) * pitch;
@@ -99,6 +101,7 @@ void RecordingWindowSystem::present()
             break;
         }
     }
+    return true;
 }
 
 void RecordingWindowSystem::repaint() { note("repaint"); }

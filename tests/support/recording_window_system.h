@@ -15,6 +15,7 @@ struct RecordingWindowSystem final : WindowSystem {
     std::vector<std::string> picturesThatWork{"rgb32", "bgr32", "rgb24", "bgr24", "rgb565", "bgr565", "rgb555", "bgr555"};
     bool pictureComesBackAs8Bits = false;
     bool lockWorks = true;
+    std::string presentFailure;  // not empty: present fails, and failure() says this
     std::deque<WindowEvent> events;
 
     int pitch = 0;
@@ -39,7 +40,8 @@ struct RecordingWindowSystem final : WindowSystem {
     void yield() override;
     bool lockPicture(std::uint8_t*& pixels, int& rowPitch) override;
     void unlockPicture() override;
-    void present() override;
+    bool present() override;
+    std::string failure() override { return presentFailure; }
     void repaint() override;
     void destroyPicture() override;
     void destroyPresenter() override;

@@ -31,9 +31,10 @@ public:
     void yield() override {}
     bool lockPicture(std::uint8_t*& pixels, int& pitch) override;
     void unlockPicture() override {}
-    // When recording, writes the picture; a frame that cannot be written ends the program
-    // (through the display's close) with exit code 2 and one line naming the file and the cause.
-    void present() override;
+    // When recording, writes the picture; false for a frame that cannot be written, with
+    // failure() naming the file and the cause.
+    bool present() override;
+    std::string failure() override { return failure_; }
     void repaint() override {}
     void destroyPicture() override;
     void destroyPresenter() override {}
@@ -42,6 +43,7 @@ public:
 
 private:
     std::string directory_;
+    std::string failure_;
     long frameLimit_;
     long presented_ = 0;
     bool focusGiven_ = false;

@@ -1,4 +1,4 @@
-#include "display/sdl_formats.h"
+#include "display/sdl/sdl_formats.h"
 
 DisplayFormat displayFormatOf(Uint32 sdlFormat)
 {

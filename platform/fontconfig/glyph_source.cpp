@@ -1,4 +1,4 @@
-#include "platform/glyph_source.h"
+#include "platform/fontconfig/glyph_source.h"
 
 #include <cctype>
 #include <cstdio>

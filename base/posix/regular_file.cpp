@@ -29,6 +29,17 @@ int openRegularFile(const char* path, std::string& reason)
     return fd;
 }
 
+std::int64_t fileSize(int fd)
+{
+    struct stat info {};
+    return fstat(fd, &info) == 0 ? std::int64_t(info.st_size) : -1;
+}
+
+void closeFile(int fd)
+{
+    close(fd);
+}
+
 std::int64_t readAt(int fd, void* buffer, std::size_t count, std::int64_t offset)
 {
     std::size_t done = 0;

@@ -1,8 +1,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +8,7 @@
 
 #include "base/regular_file.h"
 #include "base/unusable_file.h"
-#include "platform/system_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 // Music on SDL2_mixer, one stream at a time.
 
@@ -18,7 +16,7 @@ static bool deviceOpen = false;
 static Mix_Music* music = nullptr;
 static constexpr std::uint32_t musicHandle = 1;
 
-bool SystemPlatform::audioInit()
+bool SdlPlatform::audioInit()
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are ours
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
@@ -48,7 +46,7 @@ static const char* kindOf(Mix_MusicType type)
 
 // The stream is an MP3 or nothing: a file of another kind under the music's name would play
 // as something nobody meant, or as silence.
-std::uint32_t SystemPlatform::audioOpenStream(const char* path)
+std::uint32_t SdlPlatform::audioOpenStream(const char* path)
 {
     if (!deviceOpen)
         return 0;
@@ -57,7 +55,7 @@ std::uint32_t SystemPlatform::audioOpenStream(const char* path)
     std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
     if (fd >= 0 && !file) {
         reason = std::strerror(errno);
-        close(fd);
+        closeFile(fd);
     }
     if (file) {
         music = Mix_LoadMUS_RW(SDL_RWFromFP(file, SDL_TRUE), 1);
@@ -74,26 +72,26 @@ std::uint32_t SystemPlatform::audioOpenStream(const char* path)
     return music ? musicHandle : 0;
 }
 
-bool SystemPlatform::audioStart()
+bool SdlPlatform::audioStart()
 {
     return deviceOpen;  // SDL_mixer's output runs from open; nothing to start
 }
 
-bool SystemPlatform::audioPlay(std::uint32_t stream)
+bool SdlPlatform::audioPlay(std::uint32_t stream)
 {
     if (stream != musicHandle || !music)
         return false;
     return Mix_PlayMusic(music, 0) == 0;  // 0 loops: the tune plays once
 }
 
-bool SystemPlatform::audioStop()
+bool SdlPlatform::audioStop()
 {
     if (deviceOpen)
         Mix_HaltMusic();
     return deviceOpen;
 }
 
-bool SystemPlatform::audioFree()
+bool SdlPlatform::audioFree()
 {
     if (!deviceOpen)
         return false;

@@ -1,5 +1,5 @@
-// The process entry: picks the display's window system and the platform from the command
-// line and hands over to WinMain.
+// The desktop program's entry: picks the display's window system and the platform from the
+// command line and hands over to WinMain.
 #include <cstdio>
 #include <string>
 
@@ -9,8 +9,10 @@
 #include "core/timedemo.h"
 #include "core/winmain.h"
 #include "display/display.h"
-#include "display/null_window_system.h"
-#include "platform/system_platform.h"
+#include "display/headless/null_window_system.h"
+#include "display/sdl/sdl_window_system.h"
+#include "platform/fixed_clock_platform.h"
+#include "platform/fontconfig/fontconfig_platform.h"
 
 int main(int argc, char** argv)
 {
@@ -22,6 +24,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    static FontconfigPlatform system;
     switch (options.mode) {
     case Options::Mode::help:
         std::fputs(usageText, stdout);
@@ -37,7 +40,7 @@ int main(int argc, char** argv)
         static NullWindowSystem screen(options.recordDirectory, options.frames);
         displayUseWindowSystem(screen);
         displaySetOptions({false, findPixelFormat("bgr24")});  // bytes R, G, B, as PNG rows take them
-        static HeadlessPlatform headless(options.fps);
+        static FixedClockPlatform headless(options.fps, system);
         installPlatform(headless);
         return WinMain();
     }
@@ -46,15 +49,15 @@ int main(int argc, char** argv)
         static NullWindowSystem screen("", 0);
         displayUseWindowSystem(screen);
         displaySetOptions({false, findPixelFormat(formatName)});
-        static HeadlessPlatform headless(options.fps);
+        static FixedClockPlatform headless(options.fps, system);
         installPlatform(headless);
         return runTimedemo(options.frames, formatName);
     }
     case Options::Mode::demo:
         break;
     }
+    displayUseWindowSystem(sdlWindowSystem());
     displaySetOptions({options.window, options.pixelFormat.empty() ? nullptr : findPixelFormat(options.pixelFormat.c_str())});
-    static SystemPlatform system;
     installPlatform(system);
     return WinMain();
 }

@@ -1,11 +1,12 @@
+#include "display/sdl/sdl_window_system.h"
+
 #include <SDL.h>
 
 #include <cstring>
 #include <string>
 #include <thread>
 
-#include "display/sdl_formats.h"
-#include "display/window_system.h"
+#include "display/sdl/sdl_formats.h"
 
 // Restricts SDL to the drivers that can show a window somebody sees, unless the user named
 // the drivers to use. Left alone, SDL falls back to an invisible one when there is no screen
@@ -181,11 +182,12 @@ struct SdlWindowSystem final : WindowSystem {
 
     void unlockPicture() override { SDL_UnlockTexture(texture); }
 
-    void present() override
+    bool present() override
     {
         SDL_RenderClear(renderer);  // the bars around the picture
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
+        return true;
     }
 
     // The texture still holds the last frame presented.
@@ -213,7 +215,7 @@ struct SdlWindowSystem final : WindowSystem {
 };
 }  // namespace
 
-WindowSystem& screenWindowSystem()
+WindowSystem& sdlWindowSystem()
 {
     static SdlWindowSystem system;
     return system;

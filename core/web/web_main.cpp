@@ -5,20 +5,23 @@
 
 #include <cstdlib>
 
+#include "core/frame_loop.h"
 #include "core/timedemo.h"
 #include "core/winmain.h"
 #include "display/display.h"
-#include "platform/web_platform.h"
+#include "display/web/canvas_window_system.h"
+#include "platform/fixed_clock_platform.h"
+#include "platform/web/web_platform.h"
 
 namespace {
 
-// Warm-up presents still to show before the clock starts.
-int warmUpLeft = warmUpFrames;
-
+// fixedFps > 0: --record's and --timedemo's fixed clock and silence.
 void install(int fixedFps)
 {
-    static WebPlatform web(fixedFps);
-    installPlatform(web);
+    static WebPlatform web;
+    static FixedClockPlatform headless(fixedFps > 0 ? fixedFps : 60, web);
+    installPlatform(fixedFps > 0 ? static_cast<Platform&>(headless) : web);
+    displayUseWindowSystem(canvasWindowSystem());
     // The canvas takes bytes R, G, B, A whatever the mode: the recording is the picture shown.
     displaySetOptions({false, findPixelFormat("abgr32")});
 }
@@ -56,17 +59,10 @@ EMSCRIPTEN_KEEPALIVE void webTimedemo(int passes, int fps)
     std::exit(runTimedemo(passes, "abgr32"));
 }
 
-// One animation frame: a warm-up present, the last of which starts the clock, or one pass of
-// the frame loop.
+// One animation frame: the frame loop's next step.
 EMSCRIPTEN_KEEPALIVE void webFrame()
 {
-    if (warmUpLeft > 0) {
-        displayPresent(outputFrame);
-        if (--warmUpLeft == 0)
-            demo.startClock();
-        return;
-    }
-    runFramePass();
+    stepFrameLoop();
 }
 
 }  // extern "C"

@@ -3,19 +3,14 @@
 #include <cstdio>
 
 #include "base/termination.h"
-#include "platform/system_platform.h"
-
-static void printMessage(const char* text, const char* caption)
-{
-    std::fprintf(stderr, "%s: %s", caption, text);
-}
+#include "platform/sdl/sdl_platform.h"
 
 // Where no box can be shown (no display), the same text goes to stderr. The box belongs to
 // the demo's window: one without an owner can open behind a full-screen window and leave the
 // user facing a black screen that waits for an answer it cannot see.
 // SDL shows the box from a child process and waits for it; SIGINT or SIGTERM ends that
 // child, and the box counts as dismissed.
-void SystemPlatform::messageBox(const char* text, const char* caption, void* ownerWindow)
+void SdlPlatform::messageBox(const char* text, const char* caption, void* ownerWindow)
 {
     if (terminationRequested())
         return;
@@ -25,10 +20,5 @@ void SystemPlatform::messageBox(const char* text, const char* caption, void* own
         shown = SDL_ShowSimpleMessageBox(0, caption, text, static_cast<SDL_Window*>(ownerWindow));
     }
     if (shown != 0 && !terminationRequested())
-        printMessage(text, caption);
-}
-
-void HeadlessPlatform::messageBox(const char* text, const char* caption, void*)
-{
-    printMessage(text, caption);
+        std::fprintf(stderr, "%s: %s", caption, text);
 }

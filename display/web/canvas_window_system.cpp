@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/window_system.h"
+#include "display/web/canvas_window_system.h"
 
 // The page's side of each call, on the object it hands the module as Module.page.
 EM_JS(void, pageCreateWindow, (const char* title, int width, int height), {
@@ -80,7 +80,11 @@ struct CanvasWindowSystem final : WindowSystem {
         return !picture.empty();
     }
     void unlockPicture() override {}
-    void present() override { pagePresent(picture.data(), width, height); }
+    bool present() override
+    {
+        pagePresent(picture.data(), width, height);
+        return true;
+    }
     void repaint() override {}  // a canvas keeps what it shows
     void destroyPicture() override { picture = {}; }
     void destroyPresenter() override {}
@@ -90,7 +94,7 @@ struct CanvasWindowSystem final : WindowSystem {
 
 }  // namespace
 
-WindowSystem& screenWindowSystem()
+WindowSystem& canvasWindowSystem()
 {
     static CanvasWindowSystem canvas;
     return canvas;

@@ -1,4 +1,4 @@
-#include "display/null_window_system.h"
+#include "display/headless/null_window_system.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "display/display.h"
-#include "display/png_writer.h"
+#include "display/headless/png_writer.h"
 
 // The picture format a PNG row wants: bytes R, G, B.
 static bool isRgbBytes(const DisplayFormat& f)
@@ -74,7 +73,7 @@ bool NullWindowSystem::lockPicture(std::uint8_t*& pixels, int& pitch)
     return true;
 }
 
-void NullWindowSystem::present()
+bool NullWindowSystem::present()
 {
     if (!directory_.empty()) {
         char name[32];
@@ -82,11 +81,12 @@ void NullWindowSystem::present()
         const std::string path = directory_ + "/" + name;
         std::string reason;
         if (!writePngRgb(path, picture_.data(), width_, height_, &reason)) {
-            std::fprintf(stderr, "brinkhoef: cannot write %s: %s\n", path.c_str(), reason.c_str());
-            displayClose(2);
+            failure_ = "cannot write " + path + ": " + reason;
+            return false;
         }
     }
     ++presented_;
+    return true;
 }
 
 void NullWindowSystem::destroyPicture()

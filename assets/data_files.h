@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+// The files the demo reads, and the one place their names are written. The build reads the
+// rows of dataFiles too (assets/data_files.cmake), for the data it makes, the browser's site
+// and the install: keep one row to a line, as they are.
+enum class DataFile { music, font, fontLicence, texture, feto2, mesh26, background, glyphs };
+
+// Who needs a file. every: every build. fontSystem: only builds with a font system, which
+// take the face from it. glyphTable: only builds without one (the browser), whose page font
+// is the table the native build wrote of that face. shipped: read by nobody, but it goes
+// wherever the data goes (the font's licence).
+enum class DataUse { every, fontSystem, glyphTable, shipped };
+
+struct DataFileRow {
+    DataFile file;
+    const char* name;
+    DataUse use;
+};
+
+inline constexpr DataFileRow dataFiles[] = {
+    {DataFile::music, "music.mp3", DataUse::every},
+    {DataFile::font, "font.ttf", DataUse::fontSystem},
+    {DataFile::fontLicence, "font-license.txt", DataUse::shipped},
+    {DataFile::texture, "texture.tga", DataUse::every},
+    {DataFile::feto2, "feto2.sv", DataUse::every},
+    {DataFile::mesh26, "26.sv", DataUse::every},
+    {DataFile::background, "base.tga", DataUse::every},
+    {DataFile::glyphs, "glyphs.bin", DataUse::glyphTable},
+};
+
+// The folder the files are read from: "data", relative to the working directory, unless set.
+void setDataFolder(std::string folder);
+const std::string& dataFolder();
+// The file's name in dataFiles.
+const char* dataName(DataFile file);
+// Where it is read from: dataFolder() + "/" + its name.
+std::string dataPath(DataFile file);

@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/platform.h"
+
+// The desktop's services on SDL2: music through SDL2_mixer (audio.cpp), SDL's message box
+// (message_box.cpp), the steady clock (clock.cpp). It has no font system: fonts need no
+// registering and the page font is the glyph table, unless a target adds one
+// (platform/fontconfig/).
+struct SdlPlatform : Platform {
+    bool addFontFile(const char*) override { return true; }
+    bool removeFontFile(const char*) override { return true; }
+    std::unique_ptr<GlyphSource> openFace(const char*, int) override { return nullptr; }
+    bool audioInit() override;
+    std::uint32_t audioOpenStream(const char* path) override;
+    bool audioStart() override;
+    bool audioPlay(std::uint32_t stream) override;
+    bool audioStop() override;
+    bool audioFree() override;
+    void messageBox(const char* text, const char* caption, void* ownerWindow) override;
+    std::int64_t counterFrequency() override;
+    std::int64_t counterNow() override;
+};
