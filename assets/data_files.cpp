@@ -1,18 +1,13 @@
 #include "assets/data_files.h"
 
-static std::string folder = "data";
-
-void setDataFolder(std::string newFolder)
-{
-    folder = std::move(newFolder);
-}
+static const std::string folder = "data";
 
 const std::string& dataFolder()
 {
     return folder;
 }
 
-const char* dataName(DataFile file)
+static const char* dataName(DataFile file)
 {
     for (const DataFileRow& row : dataFiles)
         if (row.file == file)

@@ -29,10 +29,7 @@ inline constexpr DataFileRow dataFiles[] = {
     {DataFile::glyphs, "glyphs.bin", DataUse::glyphTable},
 };
 
-// The folder the files are read from: "data", relative to the working directory, unless set.
-void setDataFolder(std::string folder);
+// The folder the files are read from: "data", relative to the working directory.
 const std::string& dataFolder();
-// The file's name in dataFiles.
-const char* dataName(DataFile file);
 // Where it is read from: dataFolder() + "/" + its name.
 std::string dataPath(DataFile file);

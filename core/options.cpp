@@ -38,129 +38,142 @@ static bool parseWhole(const char* text, long low, long high, long& value)
     return ec == std::errc() && ptr == end && ptr != text && value >= low && value <= high;
 }
 
+namespace {
+
+// The options given, one bit each, for the rules on what goes with what.
+enum Given : unsigned {
+    givenRecord = 1u << 0,
+    givenFrames = 1u << 1,
+    givenTimedemo = 1u << 2,
+    givenFps = 1u << 3,
+    givenOverwrite = 1u << 4,
+    givenWindow = 1u << 5,
+    givenPixelFormat = 1u << 6,
+};
+
+enum class Takes { nothing, text, number };
+
+struct OptionRow {
+    const char* name;
+    Takes takes;
+    long low, high;  // a number's range
+    unsigned given;
+    // Stores the value; false, with error set, when the text is not one.
+    bool (*store)(Options& options, const std::string& text, long number, std::string& error);
+    bool endsLine = false;  // --help, --version: the rest of the line is not read
+};
+
+constexpr long mostFrames = 100000000;
+
+const OptionRow optionTable[] = {
+    {"--help", Takes::nothing, 0, 0, 0,
+     [](Options& o, const std::string&, long, std::string&) { o.mode = Options::Mode::help; return true; }, true},
+    {"-h", Takes::nothing, 0, 0, 0,
+     [](Options& o, const std::string&, long, std::string&) { o.mode = Options::Mode::help; return true; }, true},
+    {"--version", Takes::nothing, 0, 0, 0,
+     [](Options& o, const std::string&, long, std::string&) { o.mode = Options::Mode::version; return true; }, true},
+    {"--record", Takes::text, 0, 0, givenRecord,
+     [](Options& o, const std::string& text, long, std::string& error) {
+         o.recordDirectory = text;
+         if (text.empty())
+             error = "option --record needs a directory";
+         return !text.empty();
+     }},
+    {"--frames", Takes::number, 1, mostFrames, givenFrames,
+     [](Options& o, const std::string&, long n, std::string&) { o.frames = n; return true; }},
+    {"--timedemo", Takes::number, 1, mostFrames, givenTimedemo,
+     [](Options& o, const std::string&, long n, std::string&) { o.frames = n; return true; }},
+    {"--fps", Takes::number, 1, 1000, givenFps,
+     [](Options& o, const std::string&, long n, std::string&) { o.fps = int(n); return true; }},
+    {"--overwrite", Takes::nothing, 0, 0, givenOverwrite,
+     [](Options& o, const std::string&, long, std::string&) { o.overwrite = true; return true; }},
+    {"--window", Takes::nothing, 0, 0, givenWindow,
+     [](Options& o, const std::string&, long, std::string&) { o.window = true; return true; }},
+    {"--pixel-format", Takes::text, 0, 0, givenPixelFormat,
+     [](Options& o, const std::string& text, long, std::string& error) {
+         o.pixelFormat = text;
+         if (!findPixelFormat(text.c_str()))
+             error = "unknown pixel format '" + text + "' (rgb32 bgr32 rgb24 bgr24 rgb565 bgr565 rgb555 bgr555 abgr32)";
+         return error.empty();
+     }},
+};
+
+// What may not be given together, or not alone.
+struct Rule {
+    unsigned all;   // these all given ...
+    unsigned none;  // ... and none of these: the line is refused
+    const char* error;
+};
+const Rule rules[] = {
+    {givenRecord | givenTimedemo, 0, "--record and --timedemo cannot be used together"},
+    {givenRecord, givenFrames, "--record needs --frames N"},
+    {givenFrames, givenRecord, "--frames only applies to --record"},
+    {givenOverwrite, givenRecord, "--overwrite only applies to --record"},
+    {givenFps, givenRecord | givenTimedemo, "--fps only applies to --record and --timedemo"},
+    {givenWindow | givenRecord, 0, "--window does not apply to --record or --timedemo"},
+    {givenWindow | givenTimedemo, 0, "--window does not apply to --record or --timedemo"},
+    {givenPixelFormat | givenRecord, 0, "--pixel-format does not apply to --record (frames are written as RGB)"},
+};
+
+const OptionRow* findOption(const std::string& name)
+{
+    for (const OptionRow& row : optionTable)
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
+
+}  // namespace
+
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error)
 {
-    bool record = false, timedemo = false, framesGiven = false, fpsGiven = false;
+    unsigned given = 0;
     for (int i = 1; i < argc; ++i) {
+        // --name=value or --name value
         std::string name = argv[i];
-        std::string inlineValue;
-        bool hasInline = false;
+        std::string text;
+        bool inlineValue = false;
         if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = name.substr(eq + 1);
+            text = name.substr(eq + 1);
             name.resize(eq);
-            hasInline = true;
+            inlineValue = true;
         }
-        auto value = [&](std::string& out) {
-            if (hasInline) {
-                out = inlineValue;
-                return true;
-            }
+        const OptionRow* row = findOption(name);
+        if (!row) {
+            error = "unknown option '" + std::string(argv[i]) + "'";
+            return false;
+        }
+        if (row->takes == Takes::nothing && inlineValue) {
+            error = "option " + name + " takes no value";
+            return false;
+        }
+        if (row->takes != Takes::nothing && !inlineValue) {
             if (i + 1 >= argc) {
                 error = "option " + name + " needs a value";
                 return false;
             }
-            out = argv[++i];
-            return true;
-        };
-        auto number = [&](long low, long high, long& out) {
-            std::string text;
-            if (!value(text))
-                return false;
-            if (!parseWhole(text.c_str(), low, high, out)) {
-                error = "option " + name + " needs a whole number from " + std::to_string(low) +
-                        " to " + std::to_string(high) + ", not '" + text + "'";
-                return false;
-            }
-            return true;
-        };
-        auto flag = [&]() {
-            if (hasInline)
-                error = "option " + name + " takes no value";
-            return !hasInline;
-        };
-
-        if (name == "--help" || name == "-h") {
-            if (!flag())
-                return false;
-            options.mode = Options::Mode::help;
-            return true;
-        } else if (name == "--version") {
-            if (!flag())
-                return false;
-            options.mode = Options::Mode::version;
-            return true;
-        } else if (name == "--record") {
-            if (!value(options.recordDirectory))
-                return false;
-            if (options.recordDirectory.empty()) {
-                error = "option --record needs a directory";
-                return false;
-            }
-            record = true;
-        } else if (name == "--frames") {
-            if (!number(1, 100000000, options.frames))
-                return false;
-            framesGiven = true;
-        } else if (name == "--timedemo") {
-            if (!number(1, 100000000, options.frames))
-                return false;
-            timedemo = true;
-        } else if (name == "--fps") {
-            long fps = 0;
-            if (!number(1, 1000, fps))
-                return false;
-            options.fps = int(fps);
-            fpsGiven = true;
-        } else if (name == "--overwrite") {
-            if (!flag())
-                return false;
-            options.overwrite = true;
-        } else if (name == "--window") {
-            if (!flag())
-                return false;
-            options.window = true;
-        } else if (name == "--pixel-format") {
-            if (!value(options.pixelFormat))
-                return false;
-            if (!findPixelFormat(options.pixelFormat.c_str())) {
-                error = "unknown pixel format '" + options.pixelFormat +
-                        "' (rgb32 bgr32 rgb24 bgr24 rgb565 bgr565 rgb555 bgr555 abgr32)";
-                return false;
-            }
-        } else {
-            error = "unknown option '" + std::string(argv[i]) + "'";
+            text = argv[++i];
+        }
+        long number = 0;
+        if (row->takes == Takes::number && !parseWhole(text.c_str(), row->low, row->high, number)) {
+            error = "option " + name + " needs a whole number from " + std::to_string(row->low) + " to " +
+                    std::to_string(row->high) + ", not '" + text + "'";
             return false;
         }
+        if (!row->store(options, text, number, error))
+            return false;
+        if (row->endsLine)
+            return true;
+        given |= row->given;
     }
 
-    if (record && timedemo) {
-        error = "--record and --timedemo cannot be used together";
-        return false;
-    }
-    if (record && !framesGiven) {
-        error = "--record needs --frames N";
-        return false;
-    }
-    if (framesGiven && !record) {
-        error = "--frames only applies to --record";
-        return false;
-    }
-    if (options.overwrite && !record) {
-        error = "--overwrite only applies to --record";
-        return false;
-    }
-    if (fpsGiven && !record && !timedemo) {
-        error = "--fps only applies to --record and --timedemo";
-        return false;
-    }
-    if (options.window && (record || timedemo)) {
-        error = "--window does not apply to --record or --timedemo";
-        return false;
-    }
-    if (!options.pixelFormat.empty() && record) {
-        error = "--pixel-format does not apply to --record (frames are written as RGB)";
-        return false;
-    }
-    options.mode = record ? Options::Mode::record : timedemo ? Options::Mode::timedemo : Options::Mode::demo;
+    for (const Rule& rule : rules)
+        if ((given & rule.all) == rule.all && (given & rule.none) == 0) {
+            error = rule.error;
+            return false;
+        }
+    options.mode = (given & givenRecord)     ? Options::Mode::record
+                   : (given & givenTimedemo) ? Options::Mode::timedemo
+                                             : Options::Mode::demo;
     return true;
 }

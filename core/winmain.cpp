@@ -14,7 +14,8 @@ Demo demo;
 // The music stream, 0 when none.
 static std::uint32_t musicStream;
 
-void reportAudioError(const char* message)
+// Tells the user the audio cannot be started, then releases the audio.
+static void reportAudioError(const char* message)
 {
     char text[256];
     std::snprintf(text, sizeof text, "%s\n", message);
@@ -22,7 +23,8 @@ void reportAudioError(const char* message)
     platform().audioFree();
 }
 
-void releaseResources()
+// The close handler: frees the demo's frame, stops the audio, forgets the font file.
+static void releaseResources()
 {
     demo.releaseFrame();
     platform().audioStop();

@@ -20,7 +20,3 @@ int WinMain();
 // the exit code to return, on a start-up failure.
 bool bringUpDemo(int& exitCode);
 
-// The close handler: frees the demo's frame, stops the audio, forgets the font file.
-void releaseResources();
-// Tells the user the audio cannot be started, then releases the audio.
-void reportAudioError(const char* message);
