@@ -1,4 +1,4 @@
-#include "display/sdl/wayland_keyboard_guard.h"
+#include "display/wayland/keyboard_guard.h"
 
 #include <dlfcn.h>
 #include <xkbcommon/xkbcommon.h>
