@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,7 +76,15 @@ bool NullWindowSystem::lockPicture(std::uint8_t*& pixels, int& pitch)
 
 bool NullWindowSystem::present()
 {
-    if (!directory_.empty()) {
+    if (directory_ == recordToStdout) {
+        // Flushed frame by frame: what the reader has not got is known now, not at exit.
+        errno = 0;
+        if (std::fwrite(picture_.data(), 1, picture_.size(), stdout) != picture_.size() || std::fflush(stdout) != 0) {
+            failure_ = std::string("cannot write to standard output: ") +
+                       (errno ? std::strerror(errno) : "write error");
+            return false;
+        }
+    } else if (!directory_.empty()) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06ld.png", presented_);
         const std::string path = directory_ + "/" + name;
@@ -102,6 +111,13 @@ static bool isFrameName(const std::string& name)
 bool prepareRecordDirectory(const std::string& directory, bool overwrite, std::string& error)
 {
     namespace fs = std::filesystem;
+    if (directory == recordToStdout) {
+#ifdef SIGPIPE
+        // A reader that goes away is a write that fails, said in one line, not a silent death.
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
+        return true;
+    }
     std::error_code ec;
     fs::create_directories(directory, ec);
     if (ec || !fs::is_directory(directory)) {
