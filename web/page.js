@@ -5,20 +5,51 @@
 //   index.html?record&frames=N&fps=F    --record's fixed clock and silence, from the load; each
 //                                       shown frame goes to window.brinkhoefFrame(index, rgba)
 //                                       when the page's user has set it
-//   index.html?timedemo=N&fps=F         --timedemo: N passes timed stage by stage, printed
+//   index.html?timedemo=N&fps=F         --timedemo: N passes timed stage by stage, run in
+//                                       slices that leave the tab responsive, then printed
+// N and F are read as the program reads its options: whole numbers from 1 to 100000000 and
+// from 1 to 1000; anything else is refused in a sentence on the page, and nothing runs.
 // window.brinkhoef tells where the page is (phase, exit code, frames shown, times).
 'use strict';
 
 (() => {
-  const params = new URLSearchParams(location.search);
-  const mode = params.has('record') ? 'record' : params.has('timedemo') ? 'timedemo' : 'play';
-  const number = (name, fallback) => {
-    const value = Number.parseInt(params.get(name), 10);
-    return Number.isFinite(value) && value > 0 ? value : fallback;
-  };
-  const fps = Math.min(number('fps', 60), 1000);
-  const recordFrames = number('frames', 0);  // 0: for ever
-  const timedemoPasses = number('timedemo', 600);
+  // The numbers of the address, in the program's ranges (core/options.cpp).
+  const mostFrames = 100000000;
+  const numberRanges = { frames: [1, mostFrames], timedemo: [1, mostFrames], fps: [1, 1000] };
+
+  // The address's mode and numbers, read as strictly as the program reads its command line;
+  // throws the sentence that refuses it.
+  function readAddress(params) {
+    const given = (name) => params.has(name);
+    const whole = (name) => {
+      const [low, high] = numberRanges[name];
+      const text = params.get(name);
+      if (/^-?[0-9]+$/.test(text)) {
+        const value = Number(text);
+        if (value >= low && value <= high) return value;
+      }
+      const shown = text === '' ? `${name} without a number` : `${name}=${text}`;
+      throw new Error(`The address gives ${shown}, where ${name} needs a whole number from ${low} to ${high}.`);
+    };
+    const numbers = {};
+    for (const name of Object.keys(numberRanges)) if (given(name)) numbers[name] = whole(name);
+    // What goes with what, as the program's rules say it.
+    if (given('record') && given('timedemo')) throw new Error('The address gives both record and timedemo; only one of them can run.');
+    if (given('record') && !given('frames')) throw new Error(`The address gives record without frames; record needs frames=N, a whole number from 1 to ${mostFrames}.`);
+    if (given('frames') && !given('record')) throw new Error('The address gives frames without record; frames only applies to record.');
+    if (given('fps') && !given('record') && !given('timedemo')) throw new Error('The address gives fps without record or timedemo; fps only applies to those.');
+    const mode = given('record') ? 'record' : given('timedemo') ? 'timedemo' : 'play';
+    return { mode, frames: numbers.frames ?? 0, passes: numbers.timedemo ?? 0, fps: numbers.fps ?? 60 };
+  }
+
+  let address = { mode: new URLSearchParams(location.search).has('record') ? 'record' : 'play' };
+  let refusal = null;
+  try {
+    address = readAddress(new URLSearchParams(location.search));
+  } catch (error) {
+    refusal = error.message;
+  }
+  const mode = address.mode;
 
   // What the engine reads from its file system (data-files.js, which the build writes from the
   // engine's table); the music goes to the browser's decoder.
@@ -35,11 +66,12 @@
 
   const state = {
     mode,
-    phase: 'loading',     // loading, ready, starting, running, message, ended
+    phase: 'loading',     // loading, ready, starting, running, message, ended; refused (the address)
     starts: 0,
     exitCode: null,
     presents: 0,          // frames shown since the last start
     passes: 0,            // calls of the frame loop since the last start, shown or not
+    timedemoDone: 0,      // passes of the timedemo done so far
     startedAt: null,      // performance.now() of the last start
     firstPresentAt: null,
     pictureAt: null,      // when the first frame after the warm-up was shown
@@ -122,7 +154,7 @@
       if (index === 71) state.pictureAt = performance.now();  // 70 warm-up frames, then a black one
       if (mode === 'record') {
         if (typeof window.brinkhoefFrame === 'function') window.brinkhoefFrame(index, pixels);
-        if (recordFrames > 0 && state.presents >= recordFrames) events.push(windowEvent.closeRequest);
+        if (state.presents >= address.frames) events.push(windowEvent.closeRequest);
       }
     },
 
@@ -205,7 +237,7 @@
   }
 
   function schedule() {
-    if (mode === 'record') {
+    if (mode === 'record' || mode === 'timedemo') {
       pending = { timer: setTimeout(tick, 0) };
     } else if (document.hidden) {
       // Nothing is drawn, but the loop goes on, as the native pause's does.
@@ -221,16 +253,30 @@
     pending = null;
   }
 
+  // A timedemo's slice: passes for this long at most, then the page answers again.
+  const timedemoSliceMs = 50;
+
+  function timedemoProgress(done) {
+    state.timedemoDone = done;
+    $('status').textContent = `timedemo: ${done} of ${address.passes} frames`;
+  }
+
   function tick() {
     pending = null;
-    // A recording runs as fast as it can, a few frames between looks at the page's events.
-    const burst = mode === 'record' ? 8 : 1;
-    for (let i = 0; i < burst; ++i) {
-      if (state.phase !== 'running') return;
-      state.passes += 1;
-      if (!enter(() => current._webFrame())) return;
+    if (mode === 'timedemo') {
+      let done = 0;
+      if (!enter(() => { done = current._webTimedemoSlice(timedemoSliceMs); })) return;
+      timedemoProgress(done);
+    } else {
+      // A recording runs as fast as it can, a few frames between looks at the page's events.
+      const burst = mode === 'record' ? 8 : 1;
+      for (let i = 0; i < burst; ++i) {
+        if (state.phase !== 'running') return;
+        state.passes += 1;
+        if (!enter(() => current._webFrame())) return;
+      }
     }
-    schedule();
+    if (state.phase === 'running') schedule();
   }
 
   async function start() {
@@ -240,6 +286,7 @@
     state.startedAt = performance.now();
     state.presents = 0;
     state.passes = 0;
+    state.timedemoDone = 0;
     state.firstPresentAt = state.pictureAt = null;
     state.exitCode = null;
     $('start').hidden = true;
@@ -257,9 +304,14 @@
     current = module;
     events = mode === 'play' && document.hidden ? [] : [windowEvent.focusGained];
     const begun = enter(() => {
-      if (mode === 'play') module._webPlay();
-      else if (mode === 'record') module._webRecord(fps);
-      else module._webTimedemo(timedemoPasses, fps);
+      if (mode === 'play') {
+        module._webPlay();
+      } else if (mode === 'record') {
+        module._webRecord(address.fps);
+      } else {
+        module._webTimedemo(address.passes, address.fps);
+        $('status').hidden = false;
+      }
     });
     if (begun && state.phase === 'starting') {
       state.phase = 'running';
@@ -269,6 +321,8 @@
 
   function finish(exitCode) {
     unschedule();
+    // The last slice ends the timedemo from inside, once its figures are printed.
+    if (mode === 'timedemo' && exitCode === 0) timedemoProgress(address.passes);
     current = null;
     view = null;
     state.exitCode = exitCode;
@@ -330,6 +384,14 @@
     schedule();
   });
 
+  if (refusal) {
+    state.phase = 'refused';
+    output(`brinkhoef: ${refusal}`, true);
+    $('prompt').textContent = refusal;
+    $('keys').hidden = true;
+    $('loading').hidden = true;
+    return;
+  }
   Promise.all([nextModule, music]).then(() => {
     $('loading').hidden = true;
     if (state.phase === 'loading') state.phase = 'ready';
