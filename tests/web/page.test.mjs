@@ -1,6 +1,6 @@
 // The page as a person meets it: the start screen, the gesture that starts the demo with its
 // music, full screen, Escape and the end screen that starts it again, a hidden tab, and the
-// message box of an audio start that fails.
+// message box of an audio start that fails, with the page's sentence beside it.
 import assert from 'node:assert/strict';
 import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -128,6 +128,7 @@ test('an audio start that fails shows its message box, then the end screen', asy
       site: 'broken',
       prepare: async () => {},
       text: "Can't play the file",
+      beside: 'music.mp3: the browser cannot decode it as music (17 bytes that are no MP3 it knows)',
       error: /^brinkhoef: cannot play data\/music\.mp3: /,
     },
     {
@@ -137,6 +138,7 @@ test('an audio start that fails shows its message box, then the end screen', asy
         window.AudioContext = function AudioContext() { throw new Error('no audio device'); };
       }),
       text: "Can't initialize device",
+      beside: 'No sound: the browser gave the page no audio output (no audio device).',
       error: /^brinkhoef: cannot open the audio output: no audio device$/,
     },
   ];
@@ -153,6 +155,7 @@ test('an audio start that fails shows its message box, then the end screen', asy
       await waitInPage(page, `the message box (${c.what})`, () => window.brinkhoef.phase === 'message', 30);
       assert.equal(await page.textContent('#message-caption'), 'BASS Error', c.what);
       assert.equal(await page.textContent('#message-text'), `${c.text}\n`, c.what);
+      assert.equal(await page.textContent('#message-why'), c.beside, c.what);
       assert.equal(await page.evaluate(() => window.brinkhoef.exitCode), 0, c.what);
       assert.equal(await visible(page, '#end'), false, `the end screen behind the box (${c.what})`);
       assert.equal(await page.evaluate(() => window.brinkhoef.presents), 0, `frames shown (${c.what})`);
