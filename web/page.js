@@ -77,8 +77,10 @@
     pictureAt: null,      // when the first frame after the warm-up was shown
     message: null,        // { caption, text } while a message box is up
     startWanted: false,   // a click or key arrived while loading
+    muted: false,
     notices: [],          // the sentences on the page
     audioState: () => (audio.context ? audio.context.state : 'none'),
+    volume: () => (audio.gain ? audio.gain.gain.value : null),
   };
   window.brinkhoef = state;
 
@@ -123,6 +125,7 @@
     }));
     state.notices = [...notices.values()].map(({ text }) => text);
     $('notices').hidden = notices.size === 0;
+    showControls();
   }
 
   function say(key, text, from = 'page') {
@@ -404,7 +407,7 @@
   // ---- Sound. Browsers start sound only from a gesture, so the output is opened in the click,
   // tap or key that asks for the start, even when the demo starts after the load.
 
-  const audio = { primed: null, context: null, source: null };
+  const audio = { primed: null, context: null, source: null, gain: null };
 
   function openAudioOutput() {
     try {
@@ -421,6 +424,16 @@
   function dropPrimedAudio() {
     if (audio.primed && audio.primed.context) audio.primed.context.close().catch(() => {});
     audio.primed = null;
+  }
+
+  // Muting sets the level only: the music plays on as the program plays it.
+  function setMuted(muted) {
+    state.muted = muted;
+    if (audio.gain) audio.gain.gain.value = muted ? 0 : 1;
+    const button = $('sound');
+    button.textContent = muted ? 'Sound on' : 'Mute';
+    button.setAttribute('aria-pressed', String(muted));
+    showControls();
   }
 
   // ---- The module's window system and platform (display/web/canvas_window_system.cpp,
@@ -496,13 +509,16 @@
       if (!audio.context || stream !== 1) return false;
       audio.source = audio.context.createBufferSource();
       audio.source.buffer = itemOf('music').value;
-      audio.source.connect(audio.context.destination);
+      audio.gain = audio.context.createGain();
+      audio.gain.gain.value = state.muted ? 0 : 1;
+      audio.source.connect(audio.gain).connect(audio.context.destination);
       audio.source.start();  // once, from its start
       return true;
     },
     audioStop() {
       if (audio.source) audio.source.stop();
       audio.source = null;
+      audio.gain = null;
       return audio.context !== null;
     },
     audioFree() {
@@ -649,6 +665,7 @@
     });
     if (begun && state.phase === 'starting') {
       state.phase = 'running';
+      idleLater();
       schedule();
     }
   }
@@ -660,7 +677,7 @@
     current = null;
     state.exitCode = exitCode;
     if (mode === 'play') screen.hide();
-    stage.classList.remove('playing');
+    stage.classList.remove('playing', 'idle');
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     if (mode === 'play') nextModule = instantiate();
     if (state.message) {
@@ -677,6 +694,12 @@
 
   // ---- The cards and what they say.
 
+  const touch = window.matchMedia('(pointer: coarse)').matches;
+  if (touch) {
+    $('prompt').textContent = 'tap to start';
+    $('keys').textContent = 'music, eight pages and three scenes in an endless cycle · double tap: full screen';
+    $('again').textContent = 'tap to start it again';
+  }
   const promptText = $('prompt').textContent;
 
   function renderCards() {
@@ -691,6 +714,7 @@
       $('end').hidden = true;
     }
     $('loading').hidden = phase !== 'loading';
+    $('controls').hidden = mode !== 'play' || phase === 'failed' || phase === 'refused';
     $('keys').hidden = mode !== 'play' || phase === 'failed' || phase === 'refused';
     const prompt = $('prompt');
     if (phase === 'failed' || phase === 'refused') {
@@ -706,14 +730,47 @@
       !['ready', 'ended', 'failed'].includes(phase);
   }
 
-  function toggleFullScreen() {
-    if (document.fullscreenElement) {
-      document.exitFullscreen().catch(() => {});
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch((error) => output(`brinkhoef: no full screen: ${error.message}`, true));
-    }
+  // ---- The controls, and the fading of what lies over the picture while the demo plays.
+
+  let idleTimer = null;
+  function idleLater() {
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => {
+      if (state.phase === 'running' && mode === 'play') stage.classList.add('idle');
+    }, 3000);
+  }
+  function showControls() {
+    stage.classList.remove('idle');
+    if (state.phase === 'running') idleLater();
   }
 
+  const fullScreenEnabled = document.fullscreenEnabled || document.webkitFullscreenEnabled;
+  const fullScreenElement = () => document.fullscreenElement ?? document.webkitFullscreenElement ?? null;
+  function toggleFullScreen() {
+    if (fullScreenElement()) {
+      (document.exitFullscreen ?? document.webkitExitFullscreen).call(document)?.catch?.(() => {});
+    } else {
+      const request = stage.requestFullscreen ?? stage.webkitRequestFullscreen;
+      request?.call(stage)?.catch?.((error) => output(`brinkhoef: no full screen: ${error.message}`, true));
+    }
+  }
+  $('fullscreen').hidden = !fullScreenEnabled;
+  for (const name of ['fullscreenchange', 'webkitfullscreenchange']) {
+    document.addEventListener(name, () => {
+      $('fullscreen').textContent = fullScreenElement() ? 'Leave full screen' : 'Full screen';
+    });
+  }
+
+  // The buttons let go of the focus, so that the next key goes to the demo (M and F do
+  // what they do from the keyboard).
+  $('sound').addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    setMuted(!state.muted);
+  });
+  $('fullscreen').addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    toggleFullScreen();
+  });
   $('retry').addEventListener('click', () => {
     if (['ready', 'ended', 'failed'].includes(state.phase)) load();
   });
@@ -737,18 +794,24 @@
     }
   }
 
-  const modifiers = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock']);
+  // The browser's own shortcuts stay the browser's: reload, find, zoom, focus moves, tabs.
+  const leftToBrowser = (event) => event.ctrlKey || event.altKey || event.metaKey || event.key === 'Tab' ||
+    /^F[0-9]+$/.test(event.key) || event.isComposing;
+  const modifiers = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'OS', 'Unidentified']);
 
   document.addEventListener('keydown', (event) => {
-    if (mode !== 'play' || modifiers.has(event.key)) return;
+    if (mode !== 'play' || modifiers.has(event.key) || leftToBrowser(event)) return;
     if (!$('message').hidden) return;  // the box's button takes Enter and Space
     if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
-    if (state.phase === 'running') {
+    if (event.key === 'm' || event.key === 'M') {
+      event.preventDefault();
+      setMuted(!state.muted);
+    } else if (state.phase === 'running') {
       if (event.key === 'f' || event.key === 'F') {
         toggleFullScreen();
       } else if (event.key === 'Escape') {
         // In full screen the browser keeps Escape to leave it.
-        if (!document.fullscreenElement) events.push(windowEvent.escapeKey);
+        if (!fullScreenElement()) events.push(windowEvent.escapeKey);
       } else {
         events.push(windowEvent.otherKey);
       }
@@ -764,6 +827,8 @@
   stage.addEventListener('dblclick', (event) => {
     if (state.phase === 'running' && mode === 'play' && !event.target.closest('button')) toggleFullScreen();
   });
+  stage.addEventListener('pointermove', showControls);
+  stage.addEventListener('pointerdown', showControls);
   document.addEventListener('visibilitychange', () => {
     if (mode !== 'play' || state.phase !== 'running') return;
     events.push(document.hidden ? windowEvent.focusLost : windowEvent.focusGained);
