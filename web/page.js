@@ -844,6 +844,11 @@
     state.phase = 'failed';
     say('data-files.js', 'data-files.js did not load: the page does not know its files');
     renderCards();
+  } else if (location.protocol === 'file:') {
+    // Browsers fetch nothing for a page opened as a file.
+    state.phase = 'failed';
+    say('file', 'Opened as a file, the page cannot fetch its files: serve its folder with a web server.');
+    renderCards();
   } else if (typeof WebAssembly !== 'object' || !hasSimd()) {
     state.phase = 'failed';
     say('browser', browserWithoutSimd);

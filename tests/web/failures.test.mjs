@@ -87,6 +87,19 @@ test('a page that cannot start says why and offers to try again, and a click sta
   }
 });
 
+test('a page opened as a file, without a server, says it cannot fetch its files', async () => {
+  const browser = await openBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.goto(`file://${join(site, 'index.html')}`);
+    await waitInPage(page, 'the page to give up', () => window.brinkhoef.phase === 'failed', 10);
+    assert.deepEqual(await notices(page), ['Opened as a file, the page cannot fetch its files: serve its folder with a web server.']);
+    assert.equal(await page.textContent('#prompt'), 'The demo cannot start here.');
+  } finally {
+    await browser.close();
+  }
+});
+
 test('music missing, undecodable or cut short: one sentence on the card, and beside the program\'s box', async () => {
   const music = fileOf('data/music.mp3');
   const cases = [
