@@ -360,8 +360,12 @@
       state.phase = 'ready';
       nextModule = instantiate();
       // A start asked for during the load goes ahead only if everything arrived whole.
-      if (mode !== 'play' || (state.startWanted && !troubled)) start();
-      else state.startWanted = false;
+      if (mode !== 'play' || (state.startWanted && !troubled)) {
+        start();
+      } else {
+        state.startWanted = false;
+        dropPrimedAudio();
+      }
     }
     renderCards();
   }
