@@ -42,6 +42,8 @@ async function openPage(browser, server, { limits } = {}) {
 }
 
 const notices = (page) => page.evaluate(() => window.brinkhoef.notices);
+// A click on the card's title, where a visitor would click.
+const clickTheCard = (page) => page.click('#start h1');
 
 test('a page that cannot start says why and offers to try again, and a click starts nothing', async () => {
   const cases = [
@@ -77,7 +79,7 @@ test('a page that cannot start says why and offers to try again, and a click sta
       await page.click('#retry');
       await waitInPage(page, `the page to load once mended (${what})`, () => window.brinkhoef.phase === 'ready', 30);
       assert.deepEqual(await notices(page), [], what);
-      await page.mouse.click(20, 300);
+      await clickTheCard(page);
       await waitInPage(page, `frames after trying again (${what})`, () => window.brinkhoef.presents > 10, 30);
       await page.close();
     }
@@ -135,7 +137,7 @@ test('music missing, undecodable or cut short: one sentence on the card, and bes
       assert.ok(await page.isVisible('#notices'), c.what);
       assert.ok(await page.isVisible('#retry'), c.what);
 
-      await page.mouse.click(20, 300);
+      await clickTheCard(page);
       if (c.beside) {
         await waitInPage(page, `the program's box (${c.what})`, () => window.brinkhoef.phase === 'message', 30);
         assert.equal(await page.textContent('#message-caption'), 'BASS Error', c.what);
@@ -174,7 +176,7 @@ test('a data file the demo cannot use: one sentence naming it and what is missin
       broken = c;
       const page = await openPage(browser, server);
       await waitInPage(page, `the page to load (${what})`, () => window.brinkhoef.phase === 'ready', 30);
-      await page.mouse.click(20, 300);
+      await clickTheCard(page);
       await waitInPage(page, `the demo to run past its warm-up (${what})`, () => window.brinkhoef.presents > 75, 30);
       const said = await notices(page);
       assert.equal(said.length, 1, `${what}: ${said.join(' | ')}`);
@@ -245,7 +247,7 @@ test('a click while the page loads keeps the card up, and the demo starts with i
     const page = await browser.newPage();
     await page.goto(`${server.url}/index.html`);
     assert.equal(await page.evaluate(() => window.brinkhoef.phase), 'loading');
-    await page.mouse.click(20, 300);
+    await clickTheCard(page);
     assert.equal(await page.evaluate(() => window.brinkhoef.phase), 'loading', 'still loading after the click');
     assert.ok(await page.isVisible('#start'), 'the card after a click while loading');
     assert.equal(await page.textContent('#prompt'), 'starting as soon as everything has arrived');
