@@ -232,6 +232,9 @@ TEST(Install, TheProgramFindsItsDataFromAnUnrelatedDirectory)
     EXPECT_EQ(desktop.out + desktop.err, "") << "no warnings or hints either";
     const std::string entry = readFile(desktopFile).value_or("");
     EXPECT_NE(entry.find("\nIcon=brinkhoef\n"), std::string::npos) << entry;
+    // The window's class (X11) and app_id (Wayland) are "brinkhoef", not the entry's id: this
+    // ties the window to the entry, and so to its icon, in docks and task lists.
+    EXPECT_NE(entry.find("\nStartupWMClass=brinkhoef\n"), std::string::npos) << entry;
 }
 
 // A package of the files that are the same on every architecture takes the data component.
