@@ -1,8 +1,11 @@
 // The desktop program's entry: picks the display's window system and the platform from the
 // command line and hands over to WinMain.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "assets/data_files.h"
+#include "base/program_directory.h"
 #include "base/termination.h"
 #include "core/options.h"
 #include "core/output.h"
@@ -23,6 +26,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brinkhoef: %s (see --help)\n", error.c_str());
         return 2;
     }
+
+    // --data wins over BRINKHOEF_DATA_DIR; the installed folder's place is the build's.
+    const char* dataDirectory = std::getenv("BRINKHOEF_DATA_DIR");
+    chooseDataFolder(!options.dataFolder.empty() ? options.dataFolder : dataDirectory ? dataDirectory : "",
+                     programDirectory(), BRINKHOEF_INSTALLED_DATA_FROM_PROGRAM, BRINKHOEF_INSTALLED_DATA);
 
     static FontconfigPlatform system;
     switch (options.mode) {
