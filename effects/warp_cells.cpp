@@ -30,10 +30,6 @@ const WarpDrawVariant variants[] = {
 #ifdef BRINKHOEF_SSE_VARIANTS
     {CpuLevel::sse2, drawWarpCellReference, warp::drawCellsSse2},
 #endif
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, warp::drawCellAvx2, warp::drawCellsAvx2},
-    {CpuLevel::avx512, warp::drawCellAvx512, warp::drawCellsAvx512},
-#endif
 };
 
 const WarpDrawVariant& chosenVariant()

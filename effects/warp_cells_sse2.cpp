@@ -1,7 +1,6 @@
 // The warp cells with SSE2, which WebAssembly SIMD runs too (base/cpu.h): whole frames walked
-// down the columns of cells as the AVX2 form walks them, a cell row of eight pixels in four
-// registers of two doubles per coordinate, the texels fetched one by one (there is no gather).
-// Made for the browser, where the plain form is several times slower than natively.
+// down the columns of cells, a cell row of eight pixels in four registers of two doubles per
+// coordinate, the texels fetched one by one (there is no gather).
 #include "effects/warp_walk.h"
 
 #ifdef BRINKHOEF_SSE_VARIANTS
@@ -11,9 +10,8 @@ namespace warp {
 
 namespace {
 
-// The grid read as columns, as readColumnSums does with AVX2: the same differences of the
-// same doubles, so the same exact sums.
-void readColumnSumsSse2(ColumnSums& g)
+// The grid read as columns: each grid point's difference to the one below, in eighths.
+void readColumnSums(ColumnSums& g)
 {
     for (int i = 0; i < warpGridSize; ++i) {
         bool exact = true;
@@ -95,7 +93,7 @@ void drawRow(Pixel* row, const RowWalk& u, const RowWalk& v)
 void drawCellsSse2(Pixel* pixels)
 {
     ColumnSums g;
-    readColumnSumsSse2(g);
+    readColumnSums(g);
     for (int i = 0; i < cellCount; ++i) {
         if (!g.exact[i] || !g.exact[i + 1]) {
             for (int j = 0; j < cellCount; ++j)
