@@ -39,19 +39,11 @@ constexpr ConverterKernel rgb565[] = {
 #ifdef BRINKHOEF_SSE_VARIANTS
     {CpuLevel::sse2, x86::convertRgb565Sse2},
 #endif
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, x86::convertRgb565Avx2},
-    {CpuLevel::avx512, x86::convertRgb565Avx512},
-#endif
 };
 constexpr ConverterKernel bgr565[] = {
     {CpuLevel::plain, reference::convertBgr565},
 #ifdef BRINKHOEF_SSE_VARIANTS
     {CpuLevel::sse2, x86::convertBgr565Sse2},
-#endif
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, x86::convertBgr565Avx2},
-    {CpuLevel::avx512, x86::convertBgr565Avx512},
 #endif
 };
 constexpr ConverterKernel rgb555[] = {
@@ -59,19 +51,11 @@ constexpr ConverterKernel rgb555[] = {
 #ifdef BRINKHOEF_SSE_VARIANTS
     {CpuLevel::sse2, x86::convertRgb555Sse2},
 #endif
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, x86::convertRgb555Avx2},
-    {CpuLevel::avx512, x86::convertRgb555Avx512},
-#endif
 };
 constexpr ConverterKernel bgr555[] = {
     {CpuLevel::plain, reference::convertBgr555},
 #ifdef BRINKHOEF_SSE_VARIANTS
     {CpuLevel::sse2, x86::convertBgr555Sse2},
-#endif
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, x86::convertBgr555Avx2},
-    {CpuLevel::avx512, x86::convertBgr555Avx512},
 #endif
 };
 

@@ -5,7 +5,7 @@
 #include "display/converters_reference.h"
 
 #ifdef BRINKHOEF_SSE_VARIANTS
-#include <immintrin.h>
+#include <tmmintrin.h>
 
 namespace x86 {
 
@@ -84,59 +84,6 @@ void convert16Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
     rest(s + i, d + 2 * i, count - i);
 }
 
-#ifdef BRINKHOEF_AVX_VARIANTS
-template <Pack16 f>
-BRINKHOEF_TARGET_AVX2 __m256i lanes16Avx2(__m256i p)
-{
-    const __m256i redBlue =
-        _mm256_madd_epi16(_mm256_and_si256(p, _mm256_set1_epi32(0x00F800F8)), _mm256_set1_epi32(f.weights));
-    return _mm256_srli_epi32(_mm256_or_si256(redBlue, _mm256_and_si256(p, _mm256_set1_epi32(f.greenMask))), f.shift);
-}
-
-template <Pack16 f, RestOfRow rest>
-BRINKHOEF_TARGET_AVX2 void convert16Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    std::int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m256i low = lanes16Avx2<f>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
-        const __m256i high = lanes16Avx2<f>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8)));
-        // Narrowing works within each 16-byte half; the permute puts the four quarters in order.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i), packed);
-    }
-    rest(s + i, d + 2 * i, count - i);
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12's own headers start shifts and narrowings from an undefined vector and then warn
-// about it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-// The same sums 16 pixels a register, narrowed in order by one instruction: about half the
-// work of the AVX2 form a pixel, which keeps the 16-bit formats near memcpy when another
-// program shares the core.
-template <Pack16 f, RestOfRow rest>
-BRINKHOEF_TARGET_AVX512 void convert16Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    const __m512i redBlueBits = _mm512_set1_epi32(0x00F800F8), weights = _mm512_set1_epi32(f.weights),
-                  greenBits = _mm512_set1_epi32(f.greenMask);
-    std::int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m512i p = _mm512_loadu_si512(s + i);
-        const __m512i redBlue = _mm512_madd_epi16(_mm512_and_si512(p, redBlueBits), weights);
-        const __m512i v = _mm512_ternarylogic_epi32(redBlue, p, greenBits, 0xF8);  // a | (b & c)
-        const __m256i packed = _mm512_cvtepi32_epi16(_mm512_srli_epi32(v, f.shift));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i), packed);
-    }
-    rest(s + i, d + 2 * i, count - i);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
-
 }  // namespace
 
 BRINKHOEF_TARGET_SSSE3 void convertBgr32Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
@@ -207,48 +154,6 @@ void convertBgr555Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     convert16Sse2<bgr555, reference::convertBgr555>(s, d, count);
 }
-
-#ifdef BRINKHOEF_AVX_VARIANTS
-BRINKHOEF_TARGET_AVX2 void convertRgb565Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    convert16Avx2<rgb565, reference::convertRgb565>(s, d, count);
-}
-
-BRINKHOEF_TARGET_AVX2 void convertBgr565Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    convert16Avx2<bgr565, reference::convertBgr565>(s, d, count);
-}
-
-BRINKHOEF_TARGET_AVX2 void convertRgb555Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    convert16Avx2<rgb555, reference::convertRgb555>(s, d, count);
-}
-
-BRINKHOEF_TARGET_AVX2 void convertBgr555Avx2(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    convert16Avx2<bgr555, reference::convertBgr555>(s, d, count);
-}
-
-BRINKHOEF_TARGET_AVX512 void convertRgb565Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    convert16Avx512<rgb565, reference::convertRgb565>(s, d, count);
-}
-
-BRINKHOEF_TARGET_AVX512 void convertBgr565Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    convert16Avx512<bgr565, reference::convertBgr565>(s, d, count);
-}
-
-BRINKHOEF_TARGET_AVX512 void convertRgb555Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    convert16Avx512<rgb555, reference::convertRgb555>(s, d, count);
-}
-
-BRINKHOEF_TARGET_AVX512 void convertBgr555Avx512(const Pixel* s, std::uint8_t* d, std::int32_t count)
-{
-    convert16Avx512<bgr555, reference::convertBgr555>(s, d, count);
-}
-#endif
 
 }  // namespace x86
 

@@ -18,15 +18,5 @@ void convertRgb565Sse2(const Pixel* source, std::uint8_t* destination, std::int3
 void convertBgr565Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 void convertRgb555Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 void convertBgr555Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-#ifdef BRINKHOEF_AVX_VARIANTS
-void convertRgb565Avx2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertBgr565Avx2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertRgb555Avx2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertBgr555Avx2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertRgb565Avx512(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertBgr565Avx512(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertRgb555Avx512(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertBgr555Avx512(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-#endif
 }  // namespace x86
 #endif
