@@ -37,25 +37,25 @@ constexpr ConverterKernel bgr24[] = {
 constexpr ConverterKernel rgb565[] = {
     {CpuLevel::plain, reference::convertRgb565},
 #ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::sse2, x86::convertRgb565Sse2},
+    {CpuLevel::ssse3, x86::convertRgb565Ssse3},
 #endif
 };
 constexpr ConverterKernel bgr565[] = {
     {CpuLevel::plain, reference::convertBgr565},
 #ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::sse2, x86::convertBgr565Sse2},
+    {CpuLevel::ssse3, x86::convertBgr565Ssse3},
 #endif
 };
 constexpr ConverterKernel rgb555[] = {
     {CpuLevel::plain, reference::convertRgb555},
 #ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::sse2, x86::convertRgb555Sse2},
+    {CpuLevel::ssse3, x86::convertRgb555Ssse3},
 #endif
 };
 constexpr ConverterKernel bgr555[] = {
     {CpuLevel::plain, reference::convertBgr555},
 #ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::sse2, x86::convertBgr555Sse2},
+    {CpuLevel::ssse3, x86::convertBgr555Ssse3},
 #endif
 };
 

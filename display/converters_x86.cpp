@@ -45,42 +45,47 @@ BRINKHOEF_TARGET_SSSE3 std::int32_t convert24Ssse3(const Pixel* s, std::uint8_t*
     return i;
 }
 
-// The 16-bit formats in 32-bit lanes. Red's and blue's top five bits are kept in the two 16-bit
-// halves of each lane (p & 0x00F800F8) and one multiply-add moves both to their places at
-// once; green is masked in where it already lies, and one shift brings the value down.
-//   565: blue x 4 lands in bits 5-9, red x 0x2000 in bits 16-20, green (p & 0xFC00) in 10-15,
-//        and >> 5 gives the value; the blue-high formats swap the two weights.
-//   555: the weights 8 and 0x2000 with green p & 0xF800, and >> 6.
+// The 16-bit formats, in 16-bit lanes, one a pixel. A byte shuffle of each four pixels and two
+// unpacks gather, for eight pixels, the green byte and the byte of the top field (bits 11-15,
+// 10-14 for 555) side by side in one vector, and the byte of the low field (bits 0-4) as the
+// high byte of the lanes of another. One multiply-add of the masked pair, green x 1 plus top
+// x 32, and one shift up place both fields; the low field is its byte shifted down.
 struct Pack16 {
-    int weights;  // the multiplier of the low half (blue) in the low 16 bits, of red in the high
-    int greenMask;
-    int shift;
+    std::int8_t low, top;  // which byte of a pixel is the low field, which the top one
+    bool greenSix;         // 565 rather than 555
 };
-constexpr Pack16 rgb565{0x20000004, 0xFC00, 5};
-constexpr Pack16 bgr565{0x00042000, 0xFC00, 5};
-constexpr Pack16 rgb555{0x20000008, 0xF800, 6};
-constexpr Pack16 bgr555{0x00082000, 0xF800, 6};
+constexpr Pack16 rgb565{0, 2, true};
+constexpr Pack16 bgr565{2, 0, true};
+constexpr Pack16 rgb555{0, 2, false};
+constexpr Pack16 bgr555{2, 0, false};
+
+// Four pixels' (green, top) pairs in the low eight bytes, (0, low) pairs in the high eight.
+template <Pack16 f>
+BRINKHOEF_TARGET_SSSE3 __m128i gather16()
+{
+    return _mm_setr_epi8(1, f.top, 5, f.top + 4, 9, f.top + 8, 13, f.top + 12, -1, f.low, -1, f.low + 4, -1,
+                         f.low + 8, -1, f.low + 12);
+}
 
 template <Pack16 f>
-__m128i lanes16(__m128i p)
+BRINKHOEF_TARGET_SSSE3 void convert16Eight(const Pixel* s, std::uint8_t* d, __m128i gather)
 {
-    const __m128i redBlue = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(f.weights));
-    const __m128i v = _mm_or_si128(redBlue, _mm_and_si128(p, _mm_set1_epi32(f.greenMask)));
-    // SSE2 narrows 32 to 16 bits only with signed saturation. 555 values stay below 0x8000;
-    // a 565 value goes up to the lane's top half and comes down arithmetically, so one of
-    // 0x8000 or more passes unchanged.
-    if constexpr (f.shift == 6)
-        return _mm_srli_epi32(v, 6);
-    else
-        return _mm_srai_epi32(_mm_slli_epi32(v, 16 - f.shift), 16);
+    // 565: green's top six bits x 8 in bits 5-10, the top field's five x 256 in 11-15; 555:
+    // five bits of each, x 4 and x 128.
+    const __m128i pairBits = _mm_set1_epi16(f.greenSix ? short(0xF8FC) : short(0xF8F8));
+    const __m128i a = _mm_shuffle_epi8(load4(s), gather), b = _mm_shuffle_epi8(load4(s + 4), gather);
+    const __m128i pairs = _mm_maddubs_epi16(_mm_and_si128(_mm_unpacklo_epi64(a, b), pairBits), _mm_set1_epi16(0x2001));
+    const __m128i greenAndTop = _mm_slli_epi16(pairs, f.greenSix ? 3 : 2);
+    store16(d, _mm_or_si128(greenAndTop, _mm_srli_epi16(_mm_unpackhi_epi64(a, b), 11)));
 }
 
 template <Pack16 f, RestOfRow rest>
-void convert16Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+BRINKHOEF_TARGET_SSSE3 void convert16Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
+    const __m128i gather = gather16<f>();
     std::int32_t i = 0;
     for (; i + 8 <= count; i += 8)
-        store16(d + 2 * i, _mm_packs_epi32(lanes16<f>(load4(s + i)), lanes16<f>(load4(s + i + 4))));
+        convert16Eight<f>(s + i, d + 2 * i, gather);
     rest(s + i, d + 2 * i, count - i);
 }
 
@@ -135,24 +140,24 @@ BRINKHOEF_TARGET_SSSE3 void convertBgr24Ssse3(const Pixel* s, std::uint8_t* d, s
     reference::convertBgr24(s + done, d + 3 * done, count - done);
 }
 
-void convertRgb565Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+void convertRgb565Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    convert16Sse2<rgb565, reference::convertRgb565>(s, d, count);
+    convert16Ssse3<rgb565, reference::convertRgb565>(s, d, count);
 }
 
-void convertBgr565Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+void convertBgr565Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    convert16Sse2<bgr565, reference::convertBgr565>(s, d, count);
+    convert16Ssse3<bgr565, reference::convertBgr565>(s, d, count);
 }
 
-void convertRgb555Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+void convertRgb555Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    convert16Sse2<rgb555, reference::convertRgb555>(s, d, count);
+    convert16Ssse3<rgb555, reference::convertRgb555>(s, d, count);
 }
 
-void convertBgr555Sse2(const Pixel* s, std::uint8_t* d, std::int32_t count)
+void convertBgr555Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    convert16Sse2<bgr555, reference::convertBgr555>(s, d, count);
+    convert16Ssse3<bgr555, reference::convertBgr555>(s, d, count);
 }
 
 }  // namespace x86

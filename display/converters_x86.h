@@ -14,9 +14,9 @@ void convertBgr32Ssse3(const Pixel* source, std::uint8_t* destination, std::int3
 void convertAbgr32Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 void convertRgb24Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 void convertBgr24Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertRgb565Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertBgr565Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertRgb555Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertBgr555Sse2(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertRgb565Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr565Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertRgb555Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr555Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 }  // namespace x86
 #endif
