@@ -42,14 +42,16 @@ const Row& pickVariant(std::span<const Row> rows, CpuLevel level = cpuLevel())
     return *best;
 }
 
-// Which variants this target compiles. x86-64 compiles them all and picks at run time.
-// WebAssembly with SIMD compiles the sse2 and ssse3 ones from the same intrinsics, which
+// Whether this target compiles the 128-bit variants (the *_simd128 files and the rows of
+// level sse2 and ssse3), written with SSE2 and SSSE3 intrinsics. x86-64 compiles them all
+// and picks at run time. WebAssembly with SIMD compiles them from the same intrinsics, which
 // emscripten turns into WebAssembly SIMD (-msimd128 -msse2 -mssse3): every engine that runs
-// the module runs them, so there they need no target set and the level is ssse3.
+// the module runs them, so there they need no target set and the level is ssse3. Elsewhere
+// (aarch64 for now) only the plain code is built.
 #if defined(__x86_64__)
-#define BRINKHOEF_SSE_VARIANTS 1
+#define BRINKHOEF_SIMD128 1
 #define BRINKHOEF_TARGET_SSSE3 __attribute__((target("ssse3")))
 #elif defined(__wasm_simd128__) && defined(__SSSE3__)
-#define BRINKHOEF_SSE_VARIANTS 1
+#define BRINKHOEF_SIMD128 1
 #define BRINKHOEF_TARGET_SSSE3
 #endif

@@ -8,7 +8,7 @@
 #include "base/cpu.h"
 #include "base/rounding.h"
 
-#ifdef BRINKHOEF_SSE_VARIANTS
+#ifdef BRINKHOEF_SIMD128
 #include <emmintrin.h>
 #endif
 
@@ -82,10 +82,10 @@ struct PlainOps {
     }
 };
 
-#ifdef BRINKHOEF_SSE_VARIANTS
-// Both sides in one register, stepped and rounded up together, and spans in vectors of four
-// pixels.
-struct Simd128Ops {
+#ifdef BRINKHOEF_SIMD128
+// The 128-bit form, SSE2 intrinsics (WebAssembly SIMD too): both sides in one register,
+// stepped and rounded up together, and spans in vectors of four pixels.
+struct Sse2Ops {
     static void fillRows(Pixel* row, int rows, int width, std::ptrdiff_t room, float clampWidth, Sides& sides,
                          Pixel colour)
     {
@@ -350,10 +350,10 @@ __attribute__((flatten)) void fillPlain(const Point (&points)[3], Pixel colour, 
     fillWithinLimit<PlainOps>(points, colour, pixels, width, height);
 }
 
-#ifdef BRINKHOEF_SSE_VARIANTS
-__attribute__((flatten)) void fillSimd128(const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
+#ifdef BRINKHOEF_SIMD128
+__attribute__((flatten)) void fillSse2(const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
 {
-    fillWithinLimit<Simd128Ops>(points, colour, pixels, width, height);
+    fillWithinLimit<Sse2Ops>(points, colour, pixels, width, height);
 }
 #endif
 
@@ -437,8 +437,8 @@ void fillTriangleUsing(const Triangle2D& tri, Pixel colour, Pixel* pixels, int w
 
 const FillVariant variants[] = {
     {CpuLevel::plain, fillTriangleUsing<fillPlain>},
-#ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::sse2, fillTriangleUsing<fillSimd128>},
+#ifdef BRINKHOEF_SIMD128
+    {CpuLevel::sse2, fillTriangleUsing<fillSse2>},
 #endif
 };
 

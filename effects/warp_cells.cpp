@@ -27,7 +27,7 @@ void drawCellsOneByOne(Pixel* pixels)
 
 const WarpDrawVariant variants[] = {
     {CpuLevel::plain, drawWarpCellReference, drawCellsOneByOne},
-#ifdef BRINKHOEF_SSE_VARIANTS
+#ifdef BRINKHOEF_SIMD128
     {CpuLevel::sse2, drawWarpCellReference, warp::drawCellsSse2},
 #endif
 };

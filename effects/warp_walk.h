@@ -41,8 +41,8 @@ struct ColumnSums {
     bool exact[warpGridSize];
 };
 
-#ifdef BRINKHOEF_SSE_VARIANTS
-// Its cells one at a time are the plain form's.
+#ifdef BRINKHOEF_SIMD128
+// The 128-bit form (warp_cells_simd128.cpp); its cells one at a time are the plain form's.
 void drawCellsSse2(Pixel* pixels);
 #endif
 

@@ -1,13 +1,13 @@
 // Loads and stores are unaligned: rows start anywhere (a texture's pitch, a test's odd
 // offset), and on aligned addresses unaligned access costs the same.
-#include "display/converters_x86.h"
+#include "display/converters_simd128.h"
 
 #include "display/converters_reference.h"
 
-#ifdef BRINKHOEF_SSE_VARIANTS
+#ifdef BRINKHOEF_SIMD128
 #include <tmmintrin.h>
 
-namespace x86 {
+namespace simd128 {
 
 namespace {
 
@@ -160,6 +160,6 @@ void convertBgr555Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
     convert16Ssse3<bgr555, reference::convertBgr555>(s, d, count);
 }
 
-}  // namespace x86
+}  // namespace simd128
 
 #endif

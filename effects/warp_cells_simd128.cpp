@@ -1,9 +1,10 @@
-// The warp cells with SSE2, which WebAssembly SIMD runs too (base/cpu.h): whole frames walked
-// down the columns of cells, a cell row of eight pixels in four registers of two doubles per
-// coordinate, the texels fetched one by one (there is no gather).
+// The warp cells in 128 bits, SSE2 intrinsics, which build for WebAssembly SIMD too
+// (base/cpu.h): whole frames walked down the columns of cells, a cell row of eight pixels in
+// four registers of two doubles per coordinate, the texels fetched one by one (there is no
+// gather).
 #include "effects/warp_walk.h"
 
-#ifdef BRINKHOEF_SSE_VARIANTS
+#ifdef BRINKHOEF_SIMD128
 #include <emmintrin.h>
 
 namespace warp {
