@@ -46,12 +46,14 @@ BRINKHOEF_TARGET_SSSE3 std::int32_t convert24Ssse3(const Pixel* s, std::uint8_t*
 }
 
 // The 16-bit formats, in 16-bit lanes, one a pixel. A byte shuffle of each four pixels and two
-// unpacks gather, for eight pixels, the green byte and the byte of the top field (bits 11-15,
-// 10-14 for 555) side by side in one vector, and the byte of the low field (bits 0-4) as the
-// high byte of the lanes of another. One multiply-add of the masked pair, green x 1 plus top
-// x 32, and one shift up place both fields; the low field is its byte shifted down.
+// unpacks gather, for eight pixels, the bytes of two fields side by side in one vector, and
+// the byte of the third as the high byte of the lanes of another. One multiply-add of the
+// masked pair and one shift place those two fields; the third needs a mask or a shift:
+//   565: (low, green) x (1, 64) >> 3 are bits 0-10, the top byte masked is 11-15 as it lies;
+//   555: (green, top) x (1, 32) << 2 are bits 5-14, the low byte >> 11 is 0-4.
+// For 565 that is one shift fewer than the 555 way would take, on the ports that shift.
 struct Pack16 {
-    std::int8_t low, top;  // which byte of a pixel is the low field, which the top one
+    std::int8_t low, top;  // which byte of a pixel is the low field (bits 0-4), which the top one
     bool greenSix;         // 565 rather than 555
 };
 constexpr Pack16 rgb565{0, 2, true};
@@ -59,24 +61,30 @@ constexpr Pack16 bgr565{2, 0, true};
 constexpr Pack16 rgb555{0, 2, false};
 constexpr Pack16 bgr555{2, 0, false};
 
-// Four pixels' (green, top) pairs in the low eight bytes, (0, low) pairs in the high eight.
+// Four pixels' pairs in the low eight bytes, (0, third) in the high eight.
 template <Pack16 f>
 BRINKHOEF_TARGET_SSSE3 __m128i gather16()
 {
-    return _mm_setr_epi8(1, f.top, 5, f.top + 4, 9, f.top + 8, 13, f.top + 12, -1, f.low, -1, f.low + 4, -1,
-                         f.low + 8, -1, f.low + 12);
+    const std::int8_t first = f.greenSix ? f.low : 1, second = f.greenSix ? 1 : f.top;
+    const std::int8_t third = f.greenSix ? f.top : f.low;
+    return _mm_setr_epi8(first, second, first + 4, second + 4, first + 8, second + 8, first + 12, second + 12, -1,
+                         third, -1, third + 4, -1, third + 8, -1, third + 12);
 }
 
 template <Pack16 f>
 BRINKHOEF_TARGET_SSSE3 void convert16Eight(const Pixel* s, std::uint8_t* d, __m128i gather)
 {
-    // 565: green's top six bits x 8 in bits 5-10, the top field's five x 256 in 11-15; 555:
-    // five bits of each, x 4 and x 128.
-    const __m128i pairBits = _mm_set1_epi16(f.greenSix ? short(0xF8FC) : short(0xF8F8));
     const __m128i a = _mm_shuffle_epi8(load4(s), gather), b = _mm_shuffle_epi8(load4(s + 4), gather);
-    const __m128i pairs = _mm_maddubs_epi16(_mm_and_si128(_mm_unpacklo_epi64(a, b), pairBits), _mm_set1_epi16(0x2001));
-    const __m128i greenAndTop = _mm_slli_epi16(pairs, f.greenSix ? 3 : 2);
-    store16(d, _mm_or_si128(greenAndTop, _mm_srli_epi16(_mm_unpackhi_epi64(a, b), 11)));
+    const __m128i pairs = _mm_unpacklo_epi64(a, b), third = _mm_unpackhi_epi64(a, b);
+    if constexpr (f.greenSix) {
+        const __m128i lowAndGreen = _mm_maddubs_epi16(_mm_and_si128(pairs, _mm_set1_epi16(short(0xFCF8))),
+                                                      _mm_set1_epi16(0x4001));
+        store16(d, _mm_or_si128(_mm_srli_epi16(lowAndGreen, 3), _mm_and_si128(third, _mm_set1_epi16(short(0xF800)))));
+    } else {
+        const __m128i greenAndTop = _mm_maddubs_epi16(_mm_and_si128(pairs, _mm_set1_epi16(short(0xF8F8))),
+                                                      _mm_set1_epi16(0x2001));
+        store16(d, _mm_or_si128(_mm_slli_epi16(greenAndTop, 2), _mm_srli_epi16(third, 11)));
+    }
 }
 
 template <Pack16 f, RestOfRow rest>
