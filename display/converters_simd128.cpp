@@ -50,8 +50,9 @@ BRINKHOEF_TARGET_SSSE3 std::int32_t convert24Ssse3(const Pixel* s, std::uint8_t*
 // the byte of the third as the high byte of the lanes of another. One multiply-add of the
 // masked pair and one shift place those two fields; the third needs a mask or a shift:
 //   565: (low, green) x (1, 64) >> 3 are bits 0-10, the top byte masked is 11-15 as it lies;
-//   555: (green, top) x (1, 32) << 2 are bits 5-14, the low byte >> 11 is 0-4.
-// For 565 that is one shift fewer than the 555 way would take, on the ports that shift.
+//   555: (green, top) x (2, 64) doubled are bits 5-14, the low byte >> 11 is 0-4.
+// Either way one shift and the multiply-add are all that need the two ports that run them;
+// 555's doubling is an add, which any vector port runs.
 struct Pack16 {
     std::int8_t low, top;  // which byte of a pixel is the low field (bits 0-4), which the top one
     bool greenSix;         // 565 rather than 555
@@ -82,8 +83,8 @@ BRINKHOEF_TARGET_SSSE3 void convert16Eight(const Pixel* s, std::uint8_t* d, __m1
         store16(d, _mm_or_si128(_mm_srli_epi16(lowAndGreen, 3), _mm_and_si128(third, _mm_set1_epi16(short(0xF800)))));
     } else {
         const __m128i greenAndTop = _mm_maddubs_epi16(_mm_and_si128(pairs, _mm_set1_epi16(short(0xF8F8))),
-                                                      _mm_set1_epi16(0x2001));
-        store16(d, _mm_or_si128(_mm_slli_epi16(greenAndTop, 2), _mm_srli_epi16(third, 11)));
+                                                      _mm_set1_epi16(0x4002));
+        store16(d, _mm_or_si128(_mm_add_epi16(greenAndTop, greenAndTop), _mm_srli_epi16(third, 11)));
     }
 }
 
