@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -223,7 +224,8 @@ TEST(Install, TheProgramFindsItsDataFromAnUnrelatedDirectory)
     EXPECT_EQ(manual.exitCode, 0);
     const std::string text = withoutOverstrikes(manual.out);
     EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
-    EXPECT_NE(text.find("MIT licence"), std::string::npos);
+    // Justified text spreads its words as the line falls: any run of blanks between them.
+    EXPECT_TRUE(std::regex_search(text, std::regex("MIT\\s+licence"))) << text;
     // The manual names where this install put the data.
     EXPECT_NE(text.find(prefix.path + "/" + dataDir + "/music.mp3"), std::string::npos) << text;
     const std::string desktopFile = prefix.path + "/share/applications/io.github.brinkhoef.brinkhoef.desktop";
