@@ -6,7 +6,7 @@
 #include "display/converters.h"
 
 const char* const usageText =
-    "usage: brinkhoef [--window] [--pixel-format NAME]\n"
+    "usage: brinkhoef [--window] [--scale MODE] [--pixel-format NAME]\n"
     "       brinkhoef --record DIR --frames N [--fps F] [--overwrite]\n"
     "       brinkhoef --timedemo N [--fps F] [--pixel-format NAME]\n"
     "\n"
@@ -14,6 +14,12 @@ const char* const usageText =
     "directory that holds data/.\n"
     "\n"
     "  --window             a resizable 640x480 window instead of full screen\n"
+    "  --scale MODE         how the picture is enlarged to the screen's pixels, aspect kept:\n"
+    "                       sharp (default): as large as fits, every frame pixel an even\n"
+    "                       block, edges mixed across one screen pixel where it is not a\n"
+    "                       whole multiple; integer: the largest whole multiple that fits,\n"
+    "                       black around it; nearest: as large as fits, the nearest pixel\n"
+
     "  --pixel-format NAME  convert frames to NAME: rgb32 bgr32 rgb24 bgr24 rgb565 bgr565\n"
     "                       rgb555 bgr555 abgr32 (default: what the display offers)\n"
     "  --record DIR         no window, no sound: write every shown frame as\n"
@@ -49,6 +55,7 @@ enum Given : unsigned {
     givenOverwrite = 1u << 4,
     givenWindow = 1u << 5,
     givenPixelFormat = 1u << 6,
+    givenScale = 1u << 7,
 };
 
 enum class Takes { nothing, text, number };
@@ -89,6 +96,16 @@ const OptionRow optionTable[] = {
      [](Options& o, const std::string&, long, std::string&) { o.overwrite = true; return true; }},
     {"--window", Takes::nothing, 0, 0, givenWindow,
      [](Options& o, const std::string&, long, std::string&) { o.window = true; return true; }},
+    {"--scale", Takes::text, 0, 0, givenScale,
+     [](Options& o, const std::string& text, long, std::string& error) {
+         const ScaleModeName* mode = findScaleMode(text.c_str());
+         if (!mode) {
+             error = "unknown scaling mode '" + text + "' (sharp integer nearest)";
+             return false;
+         }
+         o.scale = mode->mode;
+         return true;
+     }},
     {"--pixel-format", Takes::text, 0, 0, givenPixelFormat,
      [](Options& o, const std::string& text, long, std::string& error) {
          o.pixelFormat = text;
@@ -113,6 +130,8 @@ const Rule rules[] = {
     {givenWindow | givenRecord, 0, "--window does not apply to --record or --timedemo"},
     {givenWindow | givenTimedemo, 0, "--window does not apply to --record or --timedemo"},
     {givenPixelFormat | givenRecord, 0, "--pixel-format does not apply to --record (frames are written as RGB)"},
+    {givenScale | givenRecord, 0, "--scale does not apply to --record or --timedemo (frames are 640x480)"},
+    {givenScale | givenTimedemo, 0, "--scale does not apply to --record or --timedemo (frames are 640x480)"},
 };
 
 const OptionRow* findOption(const std::string& name)

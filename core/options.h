@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "display/scaler.h"
+
 // The command line. With no arguments the program is the demo as it always was; everything
 // else is an addition for capture, measurement and testing.
 struct Options {
@@ -12,6 +14,7 @@ struct Options {
     int fps = 60;
     bool window = false;       // a resizable window instead of full screen
     std::string pixelFormat;   // empty: whatever the display offers
+    ScaleMode scale = ScaleMode::sharp;
 };
 
 // False with a one-line reason when the arguments are not a valid command line.

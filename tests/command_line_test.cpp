@@ -65,6 +65,12 @@ TEST(Options, ParsesEveryModeAndRejectsWhatMakesNoSense)
         {{"--overwrite"}, false, M::demo},
         {{"--timedemo", "10", "--overwrite"}, false, M::demo},
         {{"--record", "out", "--frames", "3", "--overwrite=yes"}, false, M::demo},
+        {{"--scale", "integer", "--window"}, true, M::demo},
+        {{"--scale=nearest"}, true, M::demo},
+        {{"--scale", "blurry"}, false, M::demo},
+        {{"--scale"}, false, M::demo},
+        {{"--record", "out", "--frames", "3", "--scale", "sharp"}, false, M::demo},
+        {{"--timedemo", "10", "--scale", "sharp"}, false, M::demo},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"brinkhoef"};
@@ -81,6 +87,14 @@ TEST(Options, ParsesEveryModeAndRejectsWhatMakesNoSense)
         else
             EXPECT_FALSE(error.empty());
     }
+
+    // What the display options get.
+    const char* argv[] = {"brinkhoef", "--scale", "integer"};
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parseOptions(3, argv, options, error)) << error;
+    EXPECT_EQ(options.scale, ScaleMode::integer);
+    EXPECT_EQ(Options{}.scale, ScaleMode::sharp);
 }
 
 TEST(CommandLine, BadUsageGetsOneLineOnStderrAndExitCodeTwo)
@@ -95,6 +109,7 @@ TEST(CommandLine, BadUsageGetsOneLineOnStderrAndExitCodeTwo)
         {"--timedemo", "ten"},
         {"--record", aFile, "--frames", "3"},            // a file, not a directory
         {"--record", aFile + "/sub", "--frames", "3"},   // cannot be created
+        {"--scale", "blurry"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));

@@ -57,7 +57,9 @@ int main(int argc, char** argv)
         break;
     }
     displayUseWindowSystem(sdlWindowSystem());
-    displaySetOptions({options.window, options.pixelFormat.empty() ? nullptr : findPixelFormat(options.pixelFormat.c_str())});
+    displaySetOptions({options.window,
+                       options.pixelFormat.empty() ? nullptr : findPixelFormat(options.pixelFormat.c_str()),
+                       options.scale});
     installPlatform(system);
     return WinMain();
 }
