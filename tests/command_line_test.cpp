@@ -65,12 +65,18 @@ TEST(Options, ParsesEveryModeAndRejectsWhatMakesNoSense)
         {{"--overwrite"}, false, M::demo},
         {{"--timedemo", "10", "--overwrite"}, false, M::demo},
         {{"--record", "out", "--frames", "3", "--overwrite=yes"}, false, M::demo},
-        {{"--scale", "integer", "--window"}, true, M::demo},
+        {{"--scale", "integer", "--display", "2", "--window"}, true, M::demo},
         {{"--scale=nearest"}, true, M::demo},
         {{"--scale", "blurry"}, false, M::demo},
         {{"--scale"}, false, M::demo},
+        {{"--display", "0"}, false, M::demo},
+        {{"--display", "65"}, false, M::demo},
+        {{"--display", "first"}, false, M::demo},
         {{"--record", "out", "--frames", "3", "--scale", "sharp"}, false, M::demo},
         {{"--timedemo", "10", "--scale", "sharp"}, false, M::demo},
+        {{"--timedemo", "10", "--display", "1"}, false, M::demo},
+        {{"--list-displays"}, true, M::listDisplays},
+        {{"--list-displays", "--bogus"}, true, M::listDisplays},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"brinkhoef"};
@@ -89,12 +95,15 @@ TEST(Options, ParsesEveryModeAndRejectsWhatMakesNoSense)
     }
 
     // What the display options get.
-    const char* argv[] = {"brinkhoef", "--scale", "integer"};
+    const char* argv[] = {"brinkhoef", "--scale", "integer", "--display", "2"};
     Options options;
     std::string error;
-    ASSERT_TRUE(parseOptions(3, argv, options, error)) << error;
+    ASSERT_TRUE(parseOptions(5, argv, options, error)) << error;
     EXPECT_EQ(options.scale, ScaleMode::integer);
-    EXPECT_EQ(Options{}.scale, ScaleMode::sharp);
+    EXPECT_EQ(options.screen, 2);
+    Options defaults;
+    EXPECT_EQ(defaults.scale, ScaleMode::sharp);
+    EXPECT_EQ(defaults.screen, 0);
 }
 
 TEST(CommandLine, BadUsageGetsOneLineOnStderrAndExitCodeTwo)

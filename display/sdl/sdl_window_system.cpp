@@ -134,6 +134,7 @@ struct SdlWindowSystem final : WindowSystem {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     Path path = Path::frameTexture;
+    int screen = 0;
     ScaleMode mode = ScaleMode::sharp;
     int width = 0;   // the frame's
     int height = 0;
@@ -168,10 +169,21 @@ struct SdlWindowSystem final : WindowSystem {
 
     std::string failure() override { return SDL_GetError(); }
 
-    void placeWindow(int, ScaleMode newMode) override { mode = newMode; }
+    void placeWindow(int newScreen, ScaleMode newMode) override
+    {
+        screen = newScreen;
+        mode = newMode;
+    }
 
     bool createWindow(const char* title, int w, int h, bool windowed) override
     {
+        const int screens = SDL_GetNumVideoDisplays();
+        if (screen > screens) {
+            SDL_SetError("there is no screen %d: the window system has %d", screen, screens);
+            return false;
+        }
+        // SDL numbers the primary screen 0.
+        const int index = screen > 0 ? screen - 1 : 0;
         // Full screen keeps the desktop's mode and scales our picture into it: switching a
         // monitor of today to 640x480 is unreliable, and crashes some compositors.
         // Hidden until shown: SDL may replace the window when it sets up its renderer, and nobody
@@ -179,11 +191,11 @@ struct SdlWindowSystem final : WindowSystem {
         // screen's real pixels, not at a logical size the compositor scales again.
         const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI |
                              (windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        SDL_Rect area = {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), w, h};
+        SDL_Rect area = {int(SDL_WINDOWPOS_CENTERED_DISPLAY(index)), int(SDL_WINDOWPOS_CENTERED_DISPLAY(index)), w, h};
         // Full screen is asked of the window manager; with none (a bare X server, a kiosk) the
         // window keeps the size it was made with, so it is made as large as the screen.
-        if (!windowed && SDL_GetDisplayBounds(0, &area) != 0)
-            area = {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), w, h};
+        if (!windowed && SDL_GetDisplayBounds(index, &area) != 0)
+            area = {int(SDL_WINDOWPOS_CENTERED_DISPLAY(index)), int(SDL_WINDOWPOS_CENTERED_DISPLAY(index)), w, h};
         window = SDL_CreateWindow(title, area.x, area.y, area.w, area.h, flags);
         width = w;
         height = h;
@@ -559,4 +571,37 @@ WindowSystem& sdlWindowSystem()
 {
     static SdlWindowSystem system;
     return system;
+}
+
+bool listSdlScreens(std::string& listing)
+{
+    if (!startSdlVideo()) {
+        listing = SDL_GetError();
+        return false;
+    }
+    listing.clear();
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect bounds{};
+        SDL_DisplayMode mode{};
+        SDL_GetDisplayBounds(i, &bounds);
+        const bool known = SDL_GetDesktopDisplayMode(i, &mode) == 0;
+        const char* name = SDL_GetDisplayName(i);
+        char line[256];
+        SDL_snprintf(line, sizeof line, "%d: %s, %dx%d at %d,%d", i + 1, name ? name : "(no name)", bounds.w,
+                     bounds.h, bounds.x, bounds.y);
+        listing += line;
+        // The desktop's pixels where they are more than its points (a high-DPI screen).
+        if (known && (mode.w != bounds.w || mode.h != bounds.h)) {
+            SDL_snprintf(line, sizeof line, " (%dx%d pixels)", mode.w, mode.h);
+            listing += line;
+        }
+        if (known && mode.refresh_rate > 0) {
+            SDL_snprintf(line, sizeof line, ", %d Hz", mode.refresh_rate);
+            listing += line;
+        }
+        listing += i == 0 ? ", the primary one\n" : "\n";
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
 }
