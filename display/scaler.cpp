@@ -147,6 +147,38 @@ static bool isEmpty(int first, int end)
     return end <= first;
 }
 
+// Whether eight pixels of a and b are the same: two at a time and without a branch, which the
+// compiler turns into a few vector instructions.
+static bool sameEight(const Pixel* a, const Pixel* b)
+{
+    std::uint64_t differ = 0;
+    for (int k = 0; k < 8; k += 2) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + k, sizeof x);
+        std::memcpy(&y, b + k, sizeof y);
+        differ |= x ^ y;
+    }
+    return differ == 0;
+}
+
+// The columns [first, end) of a row between its first and last pixels that differ; empty
+// when none do. Eight at a time, then one at a time where they do.
+static void differingColumns(const Pixel* now, const Pixel* before, int width, int& first, int& end)
+{
+    first = 0;
+    while (first + 8 <= width && sameEight(now + first, before + first))
+        first += 8;
+    while (first < width && now[first] == before[first])
+        ++first;
+    end = width;
+    if (first == width)
+        return;
+    while (end - 8 >= first && sameEight(now + end - 8, before + end - 8))
+        end -= 8;
+    while (now[end - 1] == before[end - 1])
+        --end;
+}
+
 // The columns of each frame row that differ from the frame last scaled (all of them when
 // whole), and the frame taken as the one last scaled.
 void Scaler::findChanges(const Pixel* frame, bool whole)
@@ -158,16 +190,10 @@ void Scaler::findChanges(const Pixel* frame, bool whole)
         Span& span = changed_[std::size_t(y)];
         if (whole) {
             span = {0, frameWidth};
-        } else if (std::memcmp(now, before, width * sizeof(Pixel)) == 0) {
-            span = {};
-            continue;
         } else {
-            int first = 0, end = frameWidth;
-            while (now[first] == before[first])
-                ++first;
-            while (now[end - 1] == before[end - 1])
-                --end;
-            span = {first, end};
+            differingColumns(now, before, frameWidth, span.first, span.end);
+            if (isEmpty(span.first, span.end))
+                continue;
         }
         if (now != before)
             std::memcpy(before + span.first, now + span.first, std::size_t(span.end - span.first) * sizeof(Pixel));
