@@ -37,9 +37,9 @@ constexpr ScalerKernels kernelTable[] = {
 #endif
 };
 
-// Calls step(i, j, w) for each of the area's screen pixels along one axis, in order: the
-// frame pixel j it starts in, out of frame, and the weight w of the next one in 256ths (0:
-// none, it is frame pixel j alone).
+// Calls step(i, j, w) for each of the area's screen pixels i along one axis, in order: the
+// frame pixel j it starts in (of the frame's pixels along that axis) and the weight w of the
+// next one in 256ths (0: none, it is frame pixel j alone).
 template <class Step>
 void mapAxis(ScaleMode mode, std::int64_t frame, std::int64_t area, Step step)
 {
@@ -64,6 +64,7 @@ void mapAxis(ScaleMode mode, std::int64_t frame, std::int64_t area, Step step)
 }
 
 }  // namespace
+
 std::span<const ScalerKernels> scalerKernels()
 {
     return kernelTable;
