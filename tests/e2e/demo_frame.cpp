@@ -177,3 +177,15 @@ std::string compareWithScaler(const Screenshot& shot, const ScreenPart& part, Sc
         }
     return "";
 }
+
+std::string showsScalersPicture(const Screenshot& shot, const ScreenPart& part, ScaleMode mode)
+{
+    std::vector<Pixel> frame;
+    if (!readFrame(shot, part, mode, frame))
+        return "a frame pixel shows nowhere alone on " + std::to_string(part.width) + "x" + std::to_string(part.height);
+    const std::string difference = compareWithScaler(shot, part, mode, frame);
+    if (!difference.empty())
+        return difference;
+    const bool drawn = std::any_of(frame.begin(), frame.end(), [](Pixel p) { return p != 0; });
+    return drawn ? "" : "only black frames";
+}

@@ -54,3 +54,6 @@ bool readFrame(const Screenshot& shot, const ScreenPart& part, ScaleMode mode, s
 // screen of the part's size, black around the picture; else the first difference.
 std::string compareWithScaler(const Screenshot& shot, const ScreenPart& part, ScaleMode mode,
                               const std::vector<Pixel>& frame);
+// "" when the part shows the scaler's picture, in this mode, of a frame that is not all black
+// (the demo has drawn); else what it shows instead.
+std::string showsScalersPicture(const Screenshot& shot, const ScreenPart& part, ScaleMode mode);

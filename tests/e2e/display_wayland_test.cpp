@@ -24,7 +24,9 @@
 namespace {
 
 constexpr double windowSeconds = 20;  // start-up builds the font and the scenes first
-constexpr double frameSeconds = 15;
+// The picture comes after the black warm-up, a frame at a time on a busy machine: the waits
+// end as soon as it shows, so only a failure pays the whole deadline.
+constexpr double frameSeconds = 60;
 constexpr double exitSeconds = 5;
 // Wider than 4:3, so the picture is scaled by 1.25 to 800x600 with black bars left and right.
 constexpr int outputWidth = 1024, outputHeight = 600;
@@ -215,22 +217,14 @@ std::string waitForScalersPicture(const SwaySession& sway, const std::string& ou
     std::string difference;
     do {
         Screenshot shot;
-        std::vector<Pixel> frame;
         if (!sway.takeScreenshot(shot, difference, output))
             return difference;
-        const ScreenPart whole{0, 0, shot.width, shot.height};
-        if (!readFrame(shot, whole, mode, frame))
-            return "a frame pixel shows nowhere alone on " + std::to_string(shot.width) + "x" +
-                   std::to_string(shot.height);
-        difference = compareWithScaler(shot, whole, mode, frame);
-        const bool drawn = std::any_of(frame.begin(), frame.end(), [](Pixel p) { return p != 0; });
-        if (difference.empty() && drawn)
-            return "";
+        difference = showsScalersPicture(shot, ScreenPart{0, 0, shot.width, shot.height}, mode);
         if (difference.empty())
-            difference = "only black frames";
+            return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < deadline);
-    return difference;
+    return "not the scaler's picture within " + std::to_string(int(frameSeconds)) + " s: " + difference;
 }
 
 }  // namespace

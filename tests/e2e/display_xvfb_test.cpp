@@ -23,6 +23,9 @@
 namespace {
 
 constexpr double windowSeconds = 20;  // start-up builds the font and the scenes first
+// The picture comes after the black warm-up, a frame at a time on a busy machine: the waits
+// end as soon as it shows, so only a failure pays the whole deadline.
+constexpr auto pictureDeadline = std::chrono::seconds(60);
 constexpr double exitSeconds = 5;
 // Xvfb reports a little damage to a window of its own accord (about two a second, even with
 // the program stopped); a drawing program at the screen's refresh makes some sixty.
@@ -53,7 +56,7 @@ std::unique_ptr<BackgroundProcess> startProgram(const XvfbScreen& screen, const 
 std::string waitForFrame(const XvfbScreen& screen, const PixelFormat& format, int tolerance)
 {
     const Background background;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto deadline = std::chrono::steady_clock::now() + pictureDeadline;
     std::string mismatch;
     do {
         Screenshot shot;
@@ -64,7 +67,7 @@ std::string waitForFrame(const XvfbScreen& screen, const PixelFormat& format, in
             return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < deadline);
-    return mismatch;
+    return "not the frame within " + std::to_string(pictureDeadline.count()) + " s: " + mismatch;
 }
 
 // Waits until the window shows what the scaler makes of a frame in this mode, the frame read
@@ -72,28 +75,21 @@ std::string waitForFrame(const XvfbScreen& screen, const PixelFormat& format, in
 // screenshot holds one frame). "" or the last difference.
 std::string waitForScalersPicture(const std::string& display, const std::string& window, ScaleMode mode)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto deadline = std::chrono::steady_clock::now() + pictureDeadline;
     std::string difference;
     do {
         ScreenPart part;
         Screenshot shot;
-        std::vector<Pixel> frame;
         if (!windowPart(display, window, part))
             return "the window is gone";
         if (!takeScreenshot(display, shot, difference))
             return difference;
-        if (!readFrame(shot, part, mode, frame))
-            return "a frame pixel shows nowhere alone on " + std::to_string(part.width) + "x" +
-                   std::to_string(part.height);
-        difference = compareWithScaler(shot, part, mode, frame);
-        const bool drawn = std::any_of(frame.begin(), frame.end(), [](Pixel p) { return p != 0; });
-        if (difference.empty() && drawn)
-            return "";
+        difference = showsScalersPicture(shot, part, mode);
         if (difference.empty())
-            difference = "only black frames";
+            return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < deadline);
-    return difference;
+    return "not the scaler's picture within " + std::to_string(pictureDeadline.count()) + " s: " + difference;
 }
 
 // With the program paused on one frame (another window has the focus), resizes its window to
