@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -176,6 +177,54 @@ TEST(Options, TheWindowDrawnIntoIsWindowIdsElseXscreensaversElseTheRoot)
             EXPECT_EQ(error.rfind("XSCREENSAVER_WINDOW is '", 0), 0u) << error;
         }
     }
+}
+
+// xscreensaver makes the hack's command line from its description (dist/brinkhoef.xml): the
+// command's arguments, then those of the choices made; its settings' preview adds
+// --window-id. Every line it can make is one the program takes.
+TEST(Options, EveryLineTheScreensaverDescriptionMakesIsOneTheProgramTakes)
+{
+    std::ifstream in(std::string(BRINKHOEF_SOURCE_DIR) + "/dist/brinkhoef.xml");
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(xml.find("<screensaver name=\"brinkhoef\""), std::string::npos) << xml;
+    // The quoted value after each `prefix`, in order.
+    auto values = [&](const std::string& prefix) {
+        std::vector<std::string> found;
+        for (size_t at = xml.find(prefix); at != std::string::npos; at = xml.find(prefix, at)) {
+            at += prefix.size();
+            const size_t end = xml.find('"', at);
+            if (end == std::string::npos)
+                break;
+            found.push_back(xml.substr(at, end - at));
+        }
+        return found;
+    };
+    const std::vector<std::string> command = values("<command arg=\"");
+    std::vector<std::string> choices = values("arg-set=\"");
+    ASSERT_EQ(command, std::vector<std::string>{"--root"});
+    EXPECT_EQ(choices.size(), 2u);
+    choices.push_back("");  // each choice's default gives nothing
+    for (const std::string& choice : choices)
+        for (const bool preview : {false, true}) {
+            std::vector<std::string> words = command;
+            std::istringstream split(choice);
+            for (std::string word; split >> word;)
+                words.push_back(word);
+            if (preview)
+                words.insert(words.end(), {"--window-id", "0x400130"});
+            std::vector<const char*> argv{"brinkhoef"};
+            std::string trace;
+            for (const std::string& word : words) {
+                argv.push_back(word.c_str());
+                trace += " " + word;
+            }
+            SCOPED_TRACE(trace);
+            Options options;
+            std::string error;
+            EXPECT_TRUE(parseOptions(int(argv.size()), argv.data(), options, error, "0x80000c")) << error;
+            EXPECT_EQ(options.mode, Options::Mode::screensaver);
+            EXPECT_EQ(options.targetWindow, preview ? 0x400130u : 0x80000cu);
+        }
 }
 
 TEST(CommandLine, BadUsageGetsOneLineOnStderrAndExitCodeTwo)
