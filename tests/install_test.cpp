@@ -249,8 +249,10 @@ TEST(Install, TheProgramFindsItsDataFromAnUnrelatedDirectory)
     EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
     // Justified text spreads its words as the line falls: any run of blanks between them.
     EXPECT_NE(withBlanksJoined(text).find("MIT licence"), std::string::npos) << text;
-    // The manual names where this install put the data.
+    // The manual names where this install put the data and xscreensaver's hack.
     EXPECT_NE(text.find(prefix.path + "/" + dataDir + "/music.mp3"), std::string::npos) << text;
+    EXPECT_NE(text.find(prefix.path + "/" + hackDir), std::string::npos) << text;
+    EXPECT_NE(text.find(prefix.path + "/share/xscreensaver/config/brinkhoef.xml"), std::string::npos) << text;
     const std::string desktopFile = prefix.path + "/share/applications/io.github.brinkhoef.brinkhoef.desktop";
     const ProcessResult desktop = runProcess({"desktop-file-validate", desktopFile});
     EXPECT_EQ(desktop.exitCode, 0) << desktop.out << desktop.err;
