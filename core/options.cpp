@@ -1,12 +1,15 @@
 #include "core/options.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "display/converters.h"
 
 const char* const usageText =
     "usage: brinkhoef [--window] [--scale MODE] [--display N] [--pixel-format NAME]\n"
+    "                 [--data DIR]\n"
+    "       brinkhoef -root | -window-id ID [--scale MODE] [--pixel-format NAME]\n"
     "                 [--data DIR]\n"
     "       brinkhoef --list-displays\n"
     "       brinkhoef --record DIR --frames N [--fps F] [--overwrite] [--data DIR]\n"
@@ -25,6 +28,11 @@ const char* const usageText =
     "  --display N          full screen on screen N as --list-displays numbers them (default:\n"
     "                       1, the primary one); with --window, the window opens there\n"
     "  --list-displays      list the screens and their sizes\n"
+    "  -root                a screensaver on X11: draw into the root window, without sound or\n"
+    "                       keys, until SIGTERM or SIGINT\n"
+    "  -window-id ID        ... into the X window ID (decimal or 0x hexadecimal) instead, as\n"
+    "                       into XSCREENSAVER_WINDOW's, which xscreensaver gives (both also\n"
+    "                       with two dashes)\n"
     "  --pixel-format NAME  convert frames to NAME: rgb32 bgr32 rgb24 bgr24 rgb565 bgr565\n"
     "                       rgb555 bgr555 abgr32 (default: what the display offers)\n"
     "  --record DIR         no window, no sound: write every shown frame as\n"
@@ -42,8 +50,9 @@ const char* const usageText =
     "  --help, --version\n"
     "\n"
     "Exit codes: 0 after Escape, close, SIGINT or SIGTERM (or when the audio cannot\n"
-    "start), 1 when no display can be opened, 2 for a bad command line or an output that\n"
-    "cannot be written (the record directory, a frame, standard output).\n";
+    "start), 1 when no display (or no window ID) can be opened, 2 for a bad command line or\n"
+    "an output that cannot be written (the record directory, a frame, standard output, the\n"
+    "window drawn into once it is gone).\n";
 
 static bool parseWhole(const char* text, long low, long high, long& value)
 {
@@ -51,6 +60,22 @@ static bool parseWhole(const char* text, long low, long high, long& value)
     const auto [ptr, ec] = std::from_chars(text, end, value);
     return ec == std::errc() && ptr == end && ptr != text && value >= low && value <= high;
 }
+
+// An X window's id as xscreensaver and xwininfo write it: decimal, or hexadecimal after 0x.
+static bool parseWindowId(const std::string& text, unsigned long& id)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* first = text.c_str() + (hex ? 2 : 0);
+    const char* end = text.c_str() + text.size();
+    std::uint32_t value = 0;  // the protocol's ids are 32 bits
+    const auto [ptr, ec] = std::from_chars(first, end, value, hex ? 16 : 10);
+    if (ec != std::errc() || ptr != end || ptr == first || value == 0)
+        return false;
+    id = value;
+    return true;
+}
+
+static const char* const windowIdForm = "a window id, decimal or 0x hexadecimal";
 
 namespace {
 
@@ -65,6 +90,7 @@ enum Given : unsigned {
     givenPixelFormat = 1u << 6,
     givenScale = 1u << 7,
     givenDisplay = 1u << 8,
+    givenTarget = 1u << 9,  // -root or -window-id
 };
 
 enum class Takes { nothing, text, number };
@@ -81,6 +107,14 @@ struct OptionRow {
 
 constexpr long mostFrames = 100000000;
 constexpr long mostScreens = 64;
+
+bool storeWindowId(Options& o, const std::string& text, long, std::string& error)
+{
+    if (parseWindowId(text, o.targetWindow))
+        return true;
+    error = "option -window-id needs " + std::string(windowIdForm) + ", not '" + text + "'";
+    return false;
+}
 
 const OptionRow optionTable[] = {
     {"--help", Takes::nothing, 0, 0, 0,
@@ -128,6 +162,13 @@ const OptionRow optionTable[] = {
      }},
     {"--display", Takes::number, 1, mostScreens, givenDisplay,
      [](Options& o, const std::string&, long n, std::string&) { o.screen = int(n); return true; }},
+    // xscreensaver's hacks take one dash; its newer descriptions give two.
+    {"-root", Takes::nothing, 0, 0, givenTarget,
+     [](Options&, const std::string&, long, std::string&) { return true; }},  // targetWindow 0
+    {"--root", Takes::nothing, 0, 0, givenTarget,
+     [](Options&, const std::string&, long, std::string&) { return true; }},  // targetWindow 0
+    {"-window-id", Takes::text, 0, 0, givenTarget, storeWindowId},
+    {"--window-id", Takes::text, 0, 0, givenTarget, storeWindowId},
     {"--pixel-format", Takes::text, 0, 0, givenPixelFormat,
      [](Options& o, const std::string& text, long, std::string& error) {
          o.pixelFormat = text;
@@ -156,6 +197,10 @@ const Rule rules[] = {
     {givenScale | givenTimedemo, 0, "--scale does not apply to --record or --timedemo (frames are 640x480)"},
     {givenDisplay | givenRecord, 0, "--display does not apply to --record or --timedemo"},
     {givenDisplay | givenTimedemo, 0, "--display does not apply to --record or --timedemo"},
+    {givenTarget | givenRecord, 0, "-root and -window-id do not apply to --record or --timedemo"},
+    {givenTarget | givenTimedemo, 0, "-root and -window-id do not apply to --record or --timedemo"},
+    {givenTarget | givenWindow, 0, "--window does not apply to -root or -window-id (the picture goes into that window)"},
+    {givenTarget | givenDisplay, 0, "--display does not apply to -root or -window-id (the window is on its own screen)"},
 };
 
 const OptionRow* findOption(const std::string& name)
@@ -168,7 +213,8 @@ const OptionRow* findOption(const std::string& name)
 
 }  // namespace
 
-bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error)
+bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error,
+                  const char* screensaverWindow)
 {
     unsigned given = 0;
     for (int i = 1; i < argc; ++i) {
@@ -215,8 +261,19 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             error = rule.error;
             return false;
         }
+    // The window of -window-id, else xscreensaver's (it gives --root and the variable), else
+    // the root. The variable is left alone where the line says where the picture goes.
+    const bool elsewhere = given & (givenRecord | givenTimedemo | givenWindow | givenDisplay);
+    if (options.targetWindow == 0 && screensaverWindow && *screensaverWindow && !elsewhere) {
+        if (!parseWindowId(screensaverWindow, options.targetWindow)) {
+            error = "XSCREENSAVER_WINDOW is '" + std::string(screensaverWindow) + "', not " + windowIdForm;
+            return false;
+        }
+        given |= givenTarget;
+    }
     options.mode = (given & givenRecord)     ? Options::Mode::record
                    : (given & givenTimedemo) ? Options::Mode::timedemo
+                   : (given & givenTarget)   ? Options::Mode::screensaver
                                              : Options::Mode::demo;
     return true;
 }

@@ -6,7 +6,9 @@
 // The command line. With no arguments the program is the demo as it always was; everything
 // else is an addition for capture, measurement and testing.
 struct Options {
-    enum class Mode { demo, record, timedemo, listDisplays, help, version };
+    // screensaver: the demo drawn into another program's X window (xscreensaver's), or the root
+    // window, as xscreensaver's hacks are: -root, -window-id or XSCREENSAVER_WINDOW.
+    enum class Mode { demo, screensaver, record, timedemo, listDisplays, help, version };
     Mode mode = Mode::demo;
     std::string recordDirectory;
     bool overwrite = false;    // --record: remove the frames a directory already holds
@@ -17,10 +19,15 @@ struct Options {
     std::string dataFolder;    // --data; empty: found as chooseDataFolder says
     ScaleMode scale = ScaleMode::sharp;
     int screen = 0;            // the screen full screen takes, 1 the first listed; 0: the primary one
+    unsigned long targetWindow = 0;  // screensaver: the X window drawn into; 0: the root window
 };
 
 // False with a one-line reason when the arguments are not a valid command line.
-bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+// screensaverWindow is XSCREENSAVER_WINDOW's value, null where it is not set: the window
+// xscreensaver gives its hacks, taken as -window-id would be unless the command line says
+// where the picture goes.
+bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error,
+                  const char* screensaverWindow = nullptr);
 
 // The text of --help.
 extern const char* const usageText;

@@ -7,7 +7,8 @@
 // The services of the operating system that start-up, the frame loop and the clock use,
 // besides the display. Each entry installs its target's (platform/sdl/, platform/fontconfig/,
 // platform/web/); --record and --timedemo install a fixed clock and silence
-// (fixed_clock_platform.h); the tests install their own.
+// (fixed_clock_platform.h), the screensaver silence alone (silent_platform.h); the tests
+// install their own.
 struct Platform {
     // Makes the faces of a font file known to this process by name; undone by removeFontFile.
     // Where the target has no font system there is nothing to make known: both succeed.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -84,6 +85,21 @@ TEST(Options, ParsesEveryModeAndRejectsWhatMakesNoSense)
         {{"--timedemo", "10", "--display", "1"}, false, M::demo},
         {{"--list-displays"}, true, M::listDisplays},
         {{"--list-displays", "--bogus"}, true, M::listDisplays},
+        {{"-root"}, true, M::screensaver},
+        {{"--root", "--scale", "integer", "--pixel-format", "rgb565", "--data", "d"}, true, M::screensaver},
+        {{"-window-id", "0x2a00007"}, true, M::screensaver},
+        {{"--window-id=42", "-root"}, true, M::screensaver},
+        {{"-window-id", "0"}, false, M::demo},
+        {{"-window-id", "0x"}, false, M::demo},
+        {{"-window-id", "12z"}, false, M::demo},
+        {{"-window-id", "-5"}, false, M::demo},
+        {{"-window-id", "0x100000000"}, false, M::demo},
+        {{"-window-id"}, false, M::demo},
+        {{"-root=yes"}, false, M::demo},
+        {{"-root", "--window"}, false, M::demo},
+        {{"-window-id", "5", "--display", "1"}, false, M::demo},
+        {{"-root", "--record", "out", "--frames", "3"}, false, M::demo},
+        {{"-window-id", "5", "--timedemo", "3"}, false, M::demo},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"brinkhoef"};
@@ -113,6 +129,104 @@ TEST(Options, ParsesEveryModeAndRejectsWhatMakesNoSense)
     EXPECT_EQ(defaults.screen, 0);
 }
 
+// xscreensaver starts its hacks with --root and its window in XSCREENSAVER_WINDOW; its
+// preview adds --window-id.
+TEST(Options, TheWindowDrawnIntoIsWindowIdsElseXscreensaversElseTheRoot)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* variable;  // XSCREENSAVER_WINDOW, null: not set
+        bool ok;
+        Options::Mode mode;
+        unsigned long window;
+    };
+    using M = Options::Mode;
+    const Case cases[] = {
+        {{"-root"}, nullptr, true, M::screensaver, 0},
+        {{"-window-id", "0x2A00007"}, nullptr, true, M::screensaver, 0x2a00007},
+        {{"--window-id", "44040199"}, nullptr, true, M::screensaver, 44040199},
+        {{"--window-id", "0xffffffff"}, nullptr, true, M::screensaver, 0xffffffff},
+        {{"--root"}, "0x2a00007", true, M::screensaver, 0x2a00007},
+        {{}, "0x2a00007", true, M::screensaver, 0x2a00007},
+        {{"--root", "--window-id", "0x51"}, "0x2a00007", true, M::screensaver, 0x51},
+        {{}, "", true, M::demo, 0},
+        {{"--root"}, "", true, M::screensaver, 0},
+        {{}, "bogus", false, M::demo, 0},
+        {{"--root"}, "0", false, M::demo, 0},
+        // Where the line says where the picture goes, the variable is not read.
+        {{"--window"}, "bogus", true, M::demo, 0},
+        {{"--display", "1"}, "0x2a00007", true, M::demo, 0},
+        {{"--record", "out", "--frames", "3"}, "0x2a00007", true, M::record, 0},
+        {{"--timedemo", "3"}, "0x2a00007", true, M::timedemo, 0},
+        {{"--version"}, "bogus", true, M::version, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"brinkhoef"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string trace = c.variable ? std::string("XSCREENSAVER_WINDOW=") + c.variable : "";
+        for (const char* a : c.args)
+            trace += std::string(" ") + a;
+        SCOPED_TRACE(trace);
+        Options options;
+        std::string error;
+        EXPECT_EQ(parseOptions(int(argv.size()), argv.data(), options, error, c.variable), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(options.mode, c.mode);
+            EXPECT_EQ(options.targetWindow, c.window);
+        } else {
+            EXPECT_EQ(error.rfind("XSCREENSAVER_WINDOW is '", 0), 0u) << error;
+        }
+    }
+}
+
+// xscreensaver makes the hack's command line from its description (dist/brinkhoef.xml): the
+// command's arguments, then those of the choices made; its settings' preview adds
+// --window-id. Every line it can make is one the program takes.
+TEST(Options, EveryLineTheScreensaverDescriptionMakesIsOneTheProgramTakes)
+{
+    std::ifstream in(std::string(BRINKHOEF_SOURCE_DIR) + "/dist/brinkhoef.xml");
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(xml.find("<screensaver name=\"brinkhoef\""), std::string::npos) << xml;
+    // The quoted value after each `prefix`, in order.
+    auto values = [&](const std::string& prefix) {
+        std::vector<std::string> found;
+        for (size_t at = xml.find(prefix); at != std::string::npos; at = xml.find(prefix, at)) {
+            at += prefix.size();
+            const size_t end = xml.find('"', at);
+            if (end == std::string::npos)
+                break;
+            found.push_back(xml.substr(at, end - at));
+        }
+        return found;
+    };
+    const std::vector<std::string> command = values("<command arg=\"");
+    std::vector<std::string> choices = values("arg-set=\"");
+    ASSERT_EQ(command, std::vector<std::string>{"--root"});
+    EXPECT_EQ(choices.size(), 2u);
+    choices.push_back("");  // each choice's default gives nothing
+    for (const std::string& choice : choices)
+        for (const bool preview : {false, true}) {
+            std::vector<std::string> words = command;
+            std::istringstream split(choice);
+            for (std::string word; split >> word;)
+                words.push_back(word);
+            if (preview)
+                words.insert(words.end(), {"--window-id", "0x400130"});
+            std::vector<const char*> argv{"brinkhoef"};
+            std::string trace;
+            for (const std::string& word : words) {
+                argv.push_back(word.c_str());
+                trace += " " + word;
+            }
+            SCOPED_TRACE(trace);
+            Options options;
+            std::string error;
+            EXPECT_TRUE(parseOptions(int(argv.size()), argv.data(), options, error, "0x80000c")) << error;
+            EXPECT_EQ(options.mode, Options::Mode::screensaver);
+            EXPECT_EQ(options.targetWindow, preview ? 0x400130u : 0x80000cu);
+        }
+}
+
 TEST(CommandLine, BadUsageGetsOneLineOnStderrAndExitCodeTwo)
 {
     TempDir dir;
@@ -126,6 +240,8 @@ TEST(CommandLine, BadUsageGetsOneLineOnStderrAndExitCodeTwo)
         {"--record", aFile, "--frames", "3"},            // a file, not a directory
         {"--record", aFile + "/sub", "--frames", "3"},   // cannot be created
         {"--scale", "blurry"},
+        {"-window-id", "nowhere"},
+        {"-root", "--window"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));

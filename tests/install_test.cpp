@@ -31,6 +31,7 @@ const std::string binaryDir = BRINKHOEF_BINARY_DIR;
 // Under the prefix, as configured (bin/ and share/brinkhoef/ unless a packager chose others).
 const std::string binDir = BRINKHOEF_INSTALL_BINDIR;
 const std::string dataDir = BRINKHOEF_INSTALL_DATADIR;
+const std::string hackDir = BRINKHOEF_INSTALL_HACKDIR;  // xscreensaver's hacks
 
 bool haveData()
 {
@@ -211,7 +212,8 @@ TEST(Install, TheProgramFindsItsDataFromAnUnrelatedDirectory)
           std::string("share/applications/io.github.brinkhoef.brinkhoef.desktop"),
           std::string("share/metainfo/io.github.brinkhoef.brinkhoef.metainfo.xml"),
           std::string("share/icons/hicolor/256x256/apps/brinkhoef.png"),
-          std::string("share/icons/hicolor/48x48/apps/brinkhoef.png")})
+          std::string("share/icons/hicolor/48x48/apps/brinkhoef.png"), hackDir + "/brinkhoef",
+          std::string("share/xscreensaver/config/brinkhoef.xml")})
         EXPECT_TRUE(fs::exists(fs::path(prefix.path) / file)) << file;
 
     const std::string program = prefix.path + "/" + binDir + "/brinkhoef";
@@ -229,6 +231,14 @@ TEST(Install, TheProgramFindsItsDataFromAnUnrelatedDirectory)
         SCOPED_TRACE(link);
         expectInstalledBackground("links/" + std::string(link), elsewhere.path);
     }
+    // xscreensaver starts its hack by the link in its folder, which is the program.
+    const std::string hack = prefix.path + "/" + hackDir + "/brinkhoef";
+    EXPECT_TRUE(fs::is_symlink(hack));
+    EXPECT_EQ(fs::canonical(hack), fs::canonical(program));
+    {
+        SCOPED_TRACE("the screensaver's link");
+        expectInstalledBackground(hack, elsewhere.path);
+    }
     const ProcessResult joined = runProcess({program, "--record=joined", "--frames=1"}, elsewhere.path);
     EXPECT_EQ(joined.exitCode, 0) << joined.err;
     EXPECT_TRUE(fs::exists(elsewhere.path + "/joined/frame-000000.png"));
@@ -239,8 +249,10 @@ TEST(Install, TheProgramFindsItsDataFromAnUnrelatedDirectory)
     EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
     // Justified text spreads its words as the line falls: any run of blanks between them.
     EXPECT_NE(withBlanksJoined(text).find("MIT licence"), std::string::npos) << text;
-    // The manual names where this install put the data.
+    // The manual names where this install put the data and xscreensaver's hack.
     EXPECT_NE(text.find(prefix.path + "/" + dataDir + "/music.mp3"), std::string::npos) << text;
+    EXPECT_NE(text.find(prefix.path + "/" + hackDir), std::string::npos) << text;
+    EXPECT_NE(text.find(prefix.path + "/share/xscreensaver/config/brinkhoef.xml"), std::string::npos) << text;
     const std::string desktopFile = prefix.path + "/share/applications/io.github.brinkhoef.brinkhoef.desktop";
     const ProcessResult desktop = runProcess({"desktop-file-validate", desktopFile});
     EXPECT_EQ(desktop.exitCode, 0) << desktop.out << desktop.err;
@@ -290,9 +302,9 @@ TEST(Install, UninstallPutsThePrefixBackAsItWas)
         {"installed twice", {}, {}, {"", ""}},
         {"beside other programs",
          {"prefix/bin", "prefix/lib", "prefix/share/man/man6", "prefix/share/icons/hicolor/48x48/apps",
-          "prefix/share/applications", "prefix/share/doc"},
+          "prefix/share/applications", "prefix/share/doc", "prefix/share/xscreensaver/config"},
          {"prefix/bin/other", "prefix/share/applications/other.desktop", "prefix/share/icons/hicolor/index.theme",
-          "prefix/share/doc/other"},
+          "prefix/share/doc/other", "prefix/share/xscreensaver/config/other.xml"},
          {""}},
         {"each component on its own", {}, {}, {"data", "program"}},
         {"the data, then all of it", {"prefix/share"}, {}, {"data", ""}},

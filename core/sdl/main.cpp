@@ -16,13 +16,14 @@
 #include "display/sdl/sdl_window_system.h"
 #include "platform/fixed_clock_platform.h"
 #include "platform/fontconfig/fontconfig_platform.h"
+#include "platform/silent_platform.h"
 
 int main(int argc, char** argv)
 {
     catchTerminationSignals();
     Options options;
     std::string error;
-    if (!parseOptions(argc, argv, options, error)) {
+    if (!parseOptions(argc, argv, options, error, std::getenv("XSCREENSAVER_WINDOW"))) {
         std::fprintf(stderr, "brinkhoef: %s (see --help)\n", error.c_str());
         return 2;
     }
@@ -69,6 +70,17 @@ int main(int argc, char** argv)
         static FixedClockPlatform headless(options.fps, system);
         installPlatform(headless);
         return runTimedemo(options.frames, formatName);
+    }
+    case Options::Mode::screensaver: {
+        // Into another program's window: the real clock, but no sound (display/sdl's
+        // ForeignWindowSystem says what else of the demo's own window is left out).
+        displayUseWindowSystem(sdlForeignWindowSystem(options.targetWindow));
+        displaySetOptions({false,
+                           options.pixelFormat.empty() ? nullptr : findPixelFormat(options.pixelFormat.c_str()),
+                           options.scale});
+        static SilentPlatform silent(system);
+        installPlatform(silent);
+        return WinMain();
     }
     case Options::Mode::demo:
         break;

@@ -8,6 +8,12 @@
 // texture, whichever costs least where it runs.
 WindowSystem& sdlWindowSystem();
 
+// The screensaver mode's: the picture drawn into another program's X window, or into the
+// root window where window is 0, on X11 only; the window's owner sizes, shows and destroys
+// it. Where the window is not there, or the session cannot show it (no X server, the root
+// window under Wayland), displayOpen fails and says why; once it is gone, a present fails.
+WindowSystem& sdlForeignWindowSystem(unsigned long window);
+
 // The screens SDL sees, one a line, numbered from 1 as the display options take them, 1 the
 // primary one: "1: NAME, 1920x1080 at 0,0, 60 Hz, the primary one". False, with SDL's reason
 // in listing, when there is no window system to ask.

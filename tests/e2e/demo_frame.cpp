@@ -3,11 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "assets/tga.h"
 #include "display/sdl/sdl_formats.h"
@@ -186,6 +188,27 @@ std::string showsScalersPicture(const Screenshot& shot, const ScreenPart& part, 
     const std::string difference = compareWithScaler(shot, part, mode, frame);
     if (!difference.empty())
         return difference;
-    const bool drawn = std::any_of(frame.begin(), frame.end(), [](Pixel p) { return p != 0; });
-    return drawn ? "" : "only black frames";
+    // A window of one colour is what was there before the demo drew, or its black warm-up.
+    const bool drawn = std::any_of(frame.begin(), frame.end(), [&](Pixel p) { return p != frame[0]; });
+    return drawn ? "" : "only frames of one colour";
+}
+
+std::string waitForScalersPicture(const std::string& display, const std::string& window, ScaleMode mode,
+                                  double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string difference;
+    do {
+        ScreenPart part;
+        Screenshot shot;
+        if (!windowPart(display, window, part))
+            return "the window is gone";
+        if (!takeScreenshot(display, shot, difference))
+            return difference;
+        difference = showsScalersPicture(shot, part, mode);
+        if (difference.empty())
+            return "";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return "not the scaler's picture within " + std::to_string(int(seconds)) + " s: " + difference;
 }

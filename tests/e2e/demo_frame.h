@@ -57,3 +57,10 @@ std::string compareWithScaler(const Screenshot& shot, const ScreenPart& part, Sc
 // "" when the part shows the scaler's picture, in this mode, of a frame that is not all black
 // (the demo has drawn); else what it shows instead.
 std::string showsScalersPicture(const Screenshot& shot, const ScreenPart& part, ScaleMode mode);
+
+// Waits up to seconds until the window shows what the scaler makes of a frame in this mode, as
+// showsScalersPicture says. The demo goes on drawing and a screenshot holds one frame; the wait
+// ends as soon as one matches, so only a failure pays the whole deadline. "" or the last
+// difference, with how long was waited.
+std::string waitForScalersPicture(const std::string& display, const std::string& window, ScaleMode mode,
+                                  double seconds = 60);

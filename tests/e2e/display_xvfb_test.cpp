@@ -70,28 +70,6 @@ std::string waitForFrame(const XvfbScreen& screen, const PixelFormat& format, in
     return "not the frame within " + std::to_string(pictureDeadline.count()) + " s: " + mismatch;
 }
 
-// Waits until the window shows what the scaler makes of a frame in this mode, the frame read
-// back from the screen where each of its pixels shows alone (the demo goes on drawing; a
-// screenshot holds one frame). "" or the last difference.
-std::string waitForScalersPicture(const std::string& display, const std::string& window, ScaleMode mode)
-{
-    const auto deadline = std::chrono::steady_clock::now() + pictureDeadline;
-    std::string difference;
-    do {
-        ScreenPart part;
-        Screenshot shot;
-        if (!windowPart(display, window, part))
-            return "the window is gone";
-        if (!takeScreenshot(display, shot, difference))
-            return difference;
-        difference = showsScalersPicture(shot, part, mode);
-        if (difference.empty())
-            return "";
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return "not the scaler's picture within " + std::to_string(pictureDeadline.count()) + " s: " + difference;
-}
-
 // With the program paused on one frame (another window has the focus), resizes its window to
 // each size and waits until it shows what the scaler makes of that frame there. The frame is
 // read at its own size first, where the picture is the frame itself, and must be the one the

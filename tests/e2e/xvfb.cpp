@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -107,12 +108,19 @@ XvfbScreen::Pipe::Pipe()
     }
 }
 
-XvfbScreen::XvfbScreen(int depth, int width, int height)
+static std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+XvfbScreen::XvfbScreen(int depth, int width, int height, const std::vector<std::string>& options)
     // -noreset: a server resets when its last client leaves, and refuses the next one meanwhile
     // (a program started just after another ended).
-    : server({"Xvfb", "-displayfd", std::to_string(announce.write), "-screen", "0",
-              std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth), "-nolisten",
-              "tcp", "-noreset"},
+    : server(joined({"Xvfb", "-displayfd", std::to_string(announce.write), "-screen", "0",
+                     std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
+                     "-nolisten", "tcp", "-noreset"},
+                    options),
              "", {})
 {
     close(announce.write);
@@ -266,6 +274,71 @@ bool windowPart(const std::string& display, const std::string& window, ScreenPar
     part.height = attributes.height;
     XCloseDisplay(d);
     return known;
+}
+
+ClientWindow::ClientWindow(const std::string& display, int x, int y, int width, int height, bool white)
+{
+    XSetErrorHandler(ignoreXErrors);
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = white ? WhitePixel(d, DefaultScreen(d)) : BlackPixel(d, DefaultScreen(d));
+    const ::Window w = XCreateWindow(d, DefaultRootWindow(d), x, y, unsigned(width), unsigned(height), 0,
+                                     CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+                                     &attributes);
+    XSelectInput(d, w, StructureNotifyMask);
+    XMapWindow(d, w);
+    XEvent e;
+    do
+        XNextEvent(d, &e);
+    while (e.type != MapNotify);
+    connection = d;
+    window = w;
+}
+
+ClientWindow::~ClientWindow()
+{
+    if (connection)
+        XCloseDisplay(static_cast<::Display*>(connection));  // the window goes with it
+}
+
+std::string ClientWindow::hex() const
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", window);
+    return text;
+}
+
+bool ClientWindow::resize(int width, int height)
+{
+    if (!connection || !window)
+        return false;
+    ::Display* d = static_cast<::Display*>(connection);
+    XResizeWindow(d, window, unsigned(width), unsigned(height));
+    XSync(d, False);
+    return true;
+}
+
+void ClientWindow::destroy()
+{
+    if (!connection || !window)
+        return;
+    ::Display* d = static_cast<::Display*>(connection);
+    XDestroyWindow(d, window);
+    XSync(d, False);
+    window = 0;
+}
+
+std::string rootWindow(const std::string& display)
+{
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return "";
+    const std::string id = std::to_string(DefaultRootWindow(d));
+    XCloseDisplay(d);
+    return id;
 }
 
 FocusThief::~FocusThief()

@@ -44,10 +44,10 @@ private:
 };
 
 // An Xvfb server on a free display number with one screen of this size and depth, and no
-// window manager.
+// window manager; options are more of the server's ("-wr": a white root window).
 class XvfbScreen {
 public:
-    explicit XvfbScreen(int depth, int width = 640, int height = 480);
+    explicit XvfbScreen(int depth, int width = 640, int height = 480, const std::vector<std::string>& options = {});
     bool ready() const { return !name.empty(); }
     const std::string& display() const { return name; }  // ":N"
     std::string log() const { return server.err(); }     // what the server wrote on stderr
@@ -104,6 +104,31 @@ public:
 private:
     void* connection = nullptr;
 };
+
+// A window of another client, as xscreensaver makes for its hacks: at (x, y), black (or
+// white), mapped, and override-redirect, so that it is where it was asked to be with or
+// without a window manager. It lives as long as this, unless destroyed first.
+class ClientWindow {
+public:
+    ClientWindow(const std::string& display, int x, int y, int width, int height, bool white = false);
+    ~ClientWindow();
+    ClientWindow(const ClientWindow&) = delete;
+    ClientWindow& operator=(const ClientWindow&) = delete;
+    bool ok() const { return window != 0; }
+    unsigned long id() const { return window; }
+    std::string decimal() const { return std::to_string(window); }  // as the helpers here take it
+    std::string hex() const;                                       // as xscreensaver writes it
+    // Done once the server has done it.
+    bool resize(int width, int height);
+    void destroy();
+
+private:
+    void* connection = nullptr;
+    unsigned long window = 0;
+};
+
+// The root window's id, in decimal; "" when the display cannot be opened.
+std::string rootWindow(const std::string& display);
 
 // A picture of the whole screen taken with xwd.
 struct Screenshot {
