@@ -1,6 +1,6 @@
-// The address's modes: its numbers read as strictly as the program reads its options, a
-// refusal in words and no run; ?timedemo run in slices, so that the tab answers while it runs,
-// with figures printed as the program prints them.
+// The address's modes: its numbers and scaling mode read as strictly as the program reads its
+// options, a refusal in words and no run; ?timedemo run in slices, so that the tab answers
+// while it runs, with figures printed as the program prints them.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
