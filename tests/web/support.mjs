@@ -114,6 +114,7 @@ export async function openBrowser({ autoplay = false, touch = false, window = nu
   context.on('weberror', (error) => errors.push(error.error().message));
   return {
     context,
+    profile,  // the profile's folder, named on the command line of each of the browser's processes
     errors,  // uncaught errors of any page
     async newPage() {
       const page = await context.newPage();
