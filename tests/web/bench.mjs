@@ -77,7 +77,6 @@ try {
     // The program and the page in turns, three times each, under the same load: the best of each.
     const native = [];
     const web = [];
-    let presentLine = '';
     for (let round = 0; round < 3; ++round) {
       const { stdout } = await run(join(nativeBuild, 'brinkhoef'),
         ['--timedemo', String(passes), '--fps', String(fps), '--pixel-format', 'abgr32'], { cwd: nativeBuild });
@@ -85,8 +84,8 @@ try {
       await page.goto(`${server.url}${sitePath}/index.html?timedemo=${passes}&fps=${fps}`);
       await waitInPage(page, 'the timedemo to end', () => window.brinkhoef.phase === 'ended', 300);
       const text = await page.textContent('#output');
-      web.push(frameMs(text));
-      presentLine = text.split('\n').find((line) => /present/.test(line)) ?? '';
+      // The present line says what the page's present did: into which size, in which mode.
+      web.push({ ...frameMs(text), what: /present[^(\n]*(\([^)\n]*\))/.exec(text)?.[1] ?? '' });
     }
     const best = (runs) => runs.reduce((a, b) => (total(a) <= total(b) ? a : b));
     const n = best(native);
@@ -95,7 +94,7 @@ try {
       console.log(`${name} ms/frame: update ${f.update.toFixed(4)}, compose ${f.compose.toFixed(4)}, ` +
         `present ${f.present.toFixed(4)}, whole ${total(f).toFixed(4)}`);
     }
-    console.log(`the page's ${presentLine.trim()}`);
+    console.log(`the page's present: ${w.what}`);
     report('whole frame, wasm over native', total(w) / total(n), 2);
   }
 
