@@ -27,11 +27,14 @@ after(async () => {
 // Each: the window it starts in, the size it is resized to, then a new ratio and size. The
 // device sizes: 1280x720 (1.5 times the frame), 1920x1080 (2.25), 1920x1200 (2.5); then odd
 // ones, among them 2002x1482 (integer: 3); then 1280x720 again at twice the ratio (zoomed),
-// 2000x1200 and 1600x960.
+// 2000x1200 and 1600x960. Once more at 1.25 as a browser that counts no device pixels for an
+// element (Safari's ResizeObserver has no device-pixel-content-box): the page then takes the CSS
+// size times the ratio.
 const windows = [
   { ratio: 1, start: [1280, 720], resized: [1001, 741], changed: { ratio: 2, size: [640, 360] } },
   { ratio: 1.25, start: [1536, 864], resized: [1001, 601], changed: { ratio: 2, size: [1000, 600] } },
   { ratio: 2, start: [960, 600], resized: [1001, 741], changed: { ratio: 1.25, size: [1280, 768] } },
+  { ratio: 1.25, start: [1536, 864], resized: [1001, 601], changed: { ratio: 2, size: [1000, 600] }, deviceBox: false },
 ];
 const modes = ['sharp', 'integer', 'nearest'];
 
@@ -85,8 +88,9 @@ async function checkGlass(page, screenshot, frame, mode, ratio, [cssWidth, cssHe
     `blocks across ${JSON.stringify(along.x.blocks)}; runs down ${JSON.stringify(along.y.runs)}, blocks down ${JSON.stringify(along.y.blocks)}`;
 }
 
-for (const { ratio, start, resized, changed } of windows) {
-  test(`at a device pixel ratio of ${ratio}, the screen is the scaler's picture, through a resize and a new ratio`, async (t) => {
+for (const { ratio, start, resized, changed, deviceBox = true } of windows) {
+  const without = deviceBox ? '' : ', in a browser that counts no device pixels for an element';
+  test(`at a device pixel ratio of ${ratio}${without}, the screen is the scaler's picture, through a resize and a new ratio`, async (t) => {
     const browser = await openBrowser({ autoplay: true, window: { width: start[0], height: start[1], ratio } });
     try {
       for (const mode of modes) {
@@ -94,6 +98,15 @@ for (const { ratio, start, resized, changed } of windows) {
         await page.addInitScript(() => {
           window.brinkhoefFrame = (index, rgba) => { window.kept = rgba.slice(); };
         });
+        if (!deviceBox) {
+          await page.addInitScript(() => {
+            const observe = ResizeObserver.prototype.observe;
+            ResizeObserver.prototype.observe = function (target, options) {
+              if (options?.box === 'device-pixel-content-box') throw new RangeError('no such box');
+              return observe.call(this, target, options);
+            };
+          });
+        }
         await page.goto(`${server.url}/index.html?scale=${mode}`);
         await waitInPage(page, 'the page to load', () => window.brinkhoef.phase === 'ready', 30);
         assert.equal(await page.evaluate(() => window.brinkhoef.scale), mode);
