@@ -3,15 +3,17 @@
 // and platform (Module.page below) and calls one frame of the demo per animation frame. Each
 // failure it meets is one sentence on the page naming the file and the cause.
 //   index.html                          the demo, started by a click, a tap or a key
-//   index.html?record&frames=N&fps=F    --record's fixed clock and silence, from the load; each
-//                                       shown frame goes to window.brinkhoefFrame(index, rgba)
-//                                       when the page's user has set it
+//   index.html?record&frames=N&fps=F    --record's fixed clock and silence, from the load
 //   index.html?timedemo=N&fps=F         --timedemo: N passes timed stage by stage, run in
 //                                       slices that leave the tab responsive, then printed
+//   ...&scale=MODE                      with any of them: how the frame is enlarged to the
+//                                       canvas, as --scale: sharp (default), integer, nearest
 // N and F are read as the program reads its options: whole numbers from 1 to 100000000 and
 // from 1 to 1000. window.brinkhoef tells where the page is (phase, exit code, frames shown,
-// times, notices). window.brinkhoefLimits, when set before the page runs, overrides the
-// loading's limits ({ stallSeconds, loadSeconds }), for tests.
+// times, notices, the scaling mode and the canvas's size). Each frame shown goes to
+// window.brinkhoefFrame(index, rgba) when a page script has set it. window.brinkhoefLimits,
+// when set before the page runs, overrides the loading's limits ({ stallSeconds,
+// loadSeconds }), for tests.
 'use strict';
 
 (() => {
@@ -26,6 +28,8 @@
   // The numbers of the address, in the program's ranges (core/options.cpp).
   const mostFrames = 100000000;
   const numberRanges = { frames: [1, mostFrames], timedemo: [1, mostFrames], fps: [1, 1000] };
+  // The scaling modes by their index in the module's table (display/scaler.cpp, scaleModeNames).
+  const scaleModes = ['sharp', 'integer', 'nearest'];
 
   // The address's mode and numbers, read as strictly as the program reads its command line;
   // throws the sentence that refuses it.
@@ -43,13 +47,18 @@
     };
     const numbers = {};
     for (const name of Object.keys(numberRanges)) if (given(name)) numbers[name] = whole(name);
+    const scale = given('scale') ? params.get('scale') : 'sharp';
+    if (!scaleModes.includes(scale)) {
+      const shown = scale === '' ? 'scale without a mode' : `scale=${scale}`;
+      throw new Error(`The address gives ${shown}, where scale needs sharp, integer or nearest.`);
+    }
     // What goes with what, as the program's rules say it.
     if (given('record') && given('timedemo')) throw new Error('The address gives both record and timedemo; only one of them can run.');
     if (given('record') && !given('frames')) throw new Error(`The address gives record without frames; record needs frames=N, a whole number from 1 to ${mostFrames}.`);
     if (given('frames') && !given('record')) throw new Error('The address gives frames without record; frames only applies to record.');
     if (given('fps') && !given('record') && !given('timedemo')) throw new Error('The address gives fps without record or timedemo; fps only applies to those.');
     const mode = given('record') ? 'record' : given('timedemo') ? 'timedemo' : 'play';
-    return { mode, frames: numbers.frames ?? 0, passes: numbers.timedemo ?? 0, fps: numbers.fps ?? 60 };
+    return { mode, frames: numbers.frames ?? 0, passes: numbers.timedemo ?? 0, fps: numbers.fps ?? 60, scale };
   }
 
   let address = { mode: new URLSearchParams(location.search).has('record') ? 'record' : 'play' };
@@ -62,7 +71,7 @@
   const mode = address.mode;
 
   // The codes display/web/canvas_window_system.cpp takes (pageEvents there).
-  const windowEvent = { focusGained: 1, focusLost: 2, exposed: 3, escapeKey: 4, otherKey: 5, closeRequest: 6 };
+  const windowEvent = { focusGained: 1, focusLost: 2, exposed: 3, escapeKey: 4, otherKey: 5, closeRequest: 6, resized: 7 };
 
   const state = {
     mode,
@@ -79,6 +88,8 @@
     startWanted: false,   // a click or key arrived while loading
     muted: false,
     notices: [],          // the sentences on the page
+    scale: address.scale ?? 'sharp',  // how the frame is enlarged to the canvas
+    screen: () => screen.size(),      // the canvas: its backing store, its CSS size, the ratio
     audioState: () => (audio.context ? audio.context.state : 'none'),
     volume: () => (audio.gain ? audio.gain.gain.value : null),
   };
@@ -371,16 +382,80 @@
   }
 
   // ---- The canvas: the module's window and each picture it shows. Everything about the
-  // canvas's size and scaling is here (and in page.css, #screen).
+  // canvas's size and scaling is here (and in page.css, #screen). The canvas covers the stage
+  // (the window, or the screen in full screen) with one pixel of its backing store for each
+  // device pixel: the module scales the frame to that size in the mode asked for, as the
+  // program scales it to a window's real pixels, and the browser shows it as it is.
 
   const screen = (() => {
     const canvas = $('screen');
     const context = canvas.getContext('2d', { alpha: false });
-    let view = null;  // the module's picture as the canvas takes it
-    return {
-      create(width, height) {
+    let view = null;      // the module's picture as the canvas takes it
+    let observed = false;  // whether the stage has been laid out
+    let told = null;       // its size in device pixels, as the browser last gave it, if it does
+    let tell = () => {};  // tells the module what became of the canvas
+
+    // The stage's size in device pixels. devicePixelContentBoxSize is exact where the browser
+    // gives it, but Chromium leaves it unscaled under an emulated ratio (a test's
+    // deviceScaleFactor): where it disagrees with the CSS size times the ratio, that product
+    // is taken, rounded as the stage's edges are (it lies at 0, 0).
+    function deviceSize() {
+      const ratio = window.devicePixelRatio || 1;
+      const css = stage.getBoundingClientRect();
+      const product = [Math.round(css.width * ratio), Math.round(css.height * ratio)];
+      const agrees = told && Math.abs(told[0] - product[0]) <= 1 && Math.abs(told[1] - product[1]) <= 1;
+      const [width, height] = agrees ? told : product;
+      return [Math.max(1, width), Math.max(1, height)];
+    }
+
+    // Sizes the backing store to the stage's device pixels and the element to exactly that
+    // many device pixels at this ratio, which may be a fraction of a CSS pixel; a new size
+    // clears the canvas, and the module is told to show its picture anew.
+    function fit() {
+      if (!observed) return;
+      const ratio = window.devicePixelRatio || 1;
+      const [width, height] = deviceSize();
+      const changed = canvas.width !== width || canvas.height !== height;
+      if (changed) {
         canvas.width = width;
         canvas.height = height;
+        view = null;
+      }
+      canvas.style.width = `${width / ratio}px`;
+      canvas.style.height = `${height / ratio}px`;
+      if (changed) tell('resized');
+    }
+    // A canvas whose context the browser lost and gave back is blank: all of it goes again.
+    canvas.addEventListener('contextrestored', () => tell('exposed'));
+
+    const observer = new ResizeObserver((entries) => {
+      const entry = entries[entries.length - 1];
+      const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      told = box ? [box.inlineSize, box.blockSize] : null;
+      observed = true;
+      fit();
+    });
+    try {
+      observer.observe(stage, { box: 'device-pixel-content-box' });
+    } catch {
+      observer.observe(stage);  // browsers that count no device pixels for an element
+    }
+    // A new ratio (zoom, another monitor) need not change the stage's device pixels, which is
+    // all the observer reports (zoom changes its CSS size instead): the canvas's CSS size must
+    // follow all the same.
+    (function watchRatio() {
+      const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+      query.addEventListener('change', () => {
+        fit();
+        watchRatio();
+      }, { once: true });
+    })();
+
+    return {
+      // call('resized') runs whenever the backing store takes a new size, call('exposed') when
+      // it has lost what it showed.
+      onChange(call) {
+        tell = call;
       },
       show() {
         context.fillStyle = '#000';
@@ -391,16 +466,25 @@
         canvas.hidden = true;
         view = null;
       },
+      size() {
+        return {
+          width: canvas.width,
+          height: canvas.height,
+          cssWidth: parseFloat(canvas.style.width) || 0,
+          cssHeight: parseFloat(canvas.style.height) || 0,
+          ratio: window.devicePixelRatio || 1,
+        };
+      },
       // The picture stays where it is in the module's memory: one view of it serves every frame
-      // until the memory grows (which gives it a new buffer) or the picture moves. Returns its
-      // bytes, R, G, B, A.
-      present(heap, pointer, width, height) {
-        if (!view || view.data.buffer !== heap.buffer || view.pointer !== pointer) {
+      // until the memory grows (which gives it a new buffer) or the picture moves. Only the
+      // rectangle x, y, w, h changed since the last present: only it is put.
+      present(heap, pointer, width, height, x, y, w, h) {
+        if (!view || view.data.buffer !== heap.buffer || view.pointer !== pointer || view.image.width !== width ||
+            view.image.height !== height) {
           const data = new Uint8ClampedArray(heap.buffer, pointer, width * height * 4);
           view = { data, pointer, image: new ImageData(data, width, height) };
         }
-        context.putImageData(view.image, 0, 0);
-        return view.data;
+        if (w > 0 && h > 0) context.putImageData(view.image, 0, 0, x, y, w, h);
       },
       get visible() {
         return !canvas.hidden;
@@ -444,15 +528,24 @@
   // platform/web/web_platform.cpp).
 
   let events = [];
+  // Whether the module was last told it has the focus: while it has not, it shows nothing new,
+  // and a present is the last frame again (at the canvas's new size).
+  let focused = false;
+  let frameSize = null;  // the frame's width and height, from the module's window
   let current = null;   // the running module
   let pending = null;   // the scheduled next frame
   let wakeLock = null;
   let audioProblem = null;  // the sentence beside the program's box when the audio cannot start
 
+  // What becomes of the canvas reaches the running module as its window's events.
+  screen.onChange((what) => {
+    if (current) events.push(windowEvent[what]);
+  });
+
   const page = {
     createWindow(title, width, height) {
       document.title = title;
-      screen.create(width, height);
+      frameSize = { width, height };
     },
     showWindow() {
       screen.show();
@@ -474,15 +567,20 @@
     nextEvent() {
       return events.length ? events.shift() : 0;
     },
-    present(pointer, width, height) {
-      const pixels = screen.present(current.HEAPU8, pointer, width, height);
+    screenSize() {
+      return screen.size();
+    },
+    present(pointer, width, height, x, y, w, h) {
+      screen.present(current.HEAPU8, pointer, width, height, x, y, w, h);
+      if (!focused) return;
       const index = state.presents++;
       if (index === 0) state.firstPresentAt = performance.now();
       if (index === 71) state.pictureAt = performance.now();  // 70 warm-up frames, then a black one
-      if (mode === 'record') {
-        if (typeof window.brinkhoefFrame === 'function') window.brinkhoefFrame(index, pixels);
-        if (state.presents >= address.frames) events.push(windowEvent.closeRequest);
+      if (typeof window.brinkhoefFrame === 'function') {
+        const bytes = current._webFrameBytes();
+        window.brinkhoefFrame(index, new Uint8ClampedArray(current.HEAPU8.buffer, bytes, frameSize.width * frameSize.height * 4));
       }
+      if (mode === 'record' && state.presents >= address.frames) events.push(windowEvent.closeRequest);
     },
 
     audioInit() {
@@ -656,14 +754,16 @@
     current = module;
     $('start').hidden = true;
     $('end').hidden = true;
-    events = mode === 'play' && document.hidden ? [] : [windowEvent.focusGained];
+    focused = !(mode === 'play' && document.hidden);
+    events = focused ? [windowEvent.focusGained] : [];
+    const scale = scaleModes.indexOf(address.scale);
     const begun = enter(() => {
       if (mode === 'play') {
-        module._webPlay();
+        module._webPlay(scale);
       } else if (mode === 'record') {
-        module._webRecord(address.fps);
+        module._webRecord(address.fps, scale);
       } else {
-        module._webTimedemo(address.passes, address.fps);
+        module._webTimedemo(address.passes, address.fps, scale);
         $('status').hidden = false;
       }
     });
@@ -835,7 +935,8 @@
   stage.addEventListener('pointerdown', showControls);
   document.addEventListener('visibilitychange', () => {
     if (mode !== 'play' || state.phase !== 'running') return;
-    events.push(document.hidden ? windowEvent.focusLost : windowEvent.focusGained);
+    focused = !document.hidden;
+    events.push(focused ? windowEvent.focusGained : windowEvent.focusLost);
     unschedule();
     schedule();
   });

@@ -1,10 +1,13 @@
 // The browser's entry, in place of main: the page (web/page.js) calls one of the starts, then
-// webFrame once per animation frame (webTimedemoSlice for a timedemo). Where the program would end (Escape, a failed start,
-// the end of a recording), exit() ends the module and the page shows its end screen.
+// webFrame once per animation frame (webTimedemoSlice for a timedemo). Where the program would
+// end (Escape, a failed start, the end of a recording), exit() ends the module and the page
+// shows its end screen.
 #include <emscripten.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "core/frame_loop.h"
 #include "core/timedemo.h"
@@ -16,15 +19,29 @@
 
 namespace {
 
+// The canvas takes the bytes R, G, B, A.
+const PixelFormat& canvasFormat()
+{
+    return *findPixelFormat("abgr32");
+}
+
+// The scaling mode by its index in scaleModeNames, as the page reads it from its address.
+ScaleMode scaleModeAt(int index)
+{
+    return index >= 0 && index < int(std::size(scaleModeNames)) ? scaleModeNames[index].mode : ScaleMode::sharp;
+}
+
 // fixedFps > 0: --record's and --timedemo's fixed clock and silence.
-void install(int fixedFps)
+void install(int fixedFps, ScaleMode scale)
 {
     static WebPlatform web;
     static FixedClockPlatform headless(fixedFps > 0 ? fixedFps : 60, web);
     installPlatform(fixedFps > 0 ? static_cast<Platform&>(headless) : web);
     displayUseWindowSystem(canvasWindowSystem());
-    // The canvas takes bytes R, G, B, A whatever the mode: the recording is the picture shown.
-    displaySetOptions({false, findPixelFormat("abgr32")});
+    DisplayOptions options;
+    options.format = &canvasFormat();
+    options.scale = scale;
+    displaySetOptions(options);
 }
 
 void bringUp()
@@ -39,6 +56,7 @@ void bringUp()
 struct TimedemoRun {
     long passes = 0;
     long done = 0;
+    ScaleMode scale = ScaleMode::sharp;
     FrameTimes times;
     std::chrono::steady_clock::duration spent{};
 };
@@ -48,31 +66,33 @@ TimedemoRun timedemo;
 
 extern "C" {
 
-// The demo, started by the user's gesture, with the music: the program's start.
-EMSCRIPTEN_KEEPALIVE void webPlay()
+// The demo, started by the user's gesture, with the music: the program's start. scale, here
+// and below: the scaling mode's index in scaleModeNames.
+EMSCRIPTEN_KEEPALIVE void webPlay(int scale)
 {
-    install(0);
+    install(0, scaleModeAt(scale));
     bringUp();
 }
 
 // --record's fixed clock and silence; the page hands each frame to whoever asked and ends the
 // demo after the frames it was asked for.
-EMSCRIPTEN_KEEPALIVE void webRecord(int fps)
+EMSCRIPTEN_KEEPALIVE void webRecord(int fps, int scale)
 {
-    install(fps);
+    install(fps, scaleModeAt(scale));
     bringUp();
 }
 
 // --timedemo's start: the demo brought up and its warm-up shown; webTimedemoSlice runs the
 // timed passes.
-EMSCRIPTEN_KEEPALIVE void webTimedemo(int passes, int fps)
+EMSCRIPTEN_KEEPALIVE void webTimedemo(int passes, int fps, int scale)
 {
-    install(fps);
+    install(fps, scaleModeAt(scale));
     bringUp();
     while (warmingUp())
         stepFrameLoop();
     timedemo = TimedemoRun{};
     timedemo.passes = passes;
+    timedemo.scale = scaleModeAt(scale);
 }
 
 // Timed passes for about budgetMs, so that the page answers between slices; returns the
@@ -89,9 +109,15 @@ EMSCRIPTEN_KEEPALIVE int webTimedemoSlice(double budgetMs)
         now = Clock::now();
     }
     timedemo.spent += now - start;
-    if (timedemo.done == timedemo.passes)
-        finishTimedemo(timedemo.passes, std::chrono::duration<double>(timedemo.spent).count(), timedemo.times,
-                       "abgr32");
+    if (timedemo.done == timedemo.passes) {
+        // The page's present also scales the frame to the canvas, and puts it there.
+        int width = 0, height = 0;
+        canvasPictureSize(width, height);
+        char what[96];
+        std::snprintf(what, sizeof what, "abgr32, with %s scaling to the canvas's %dx%d",
+                      scaleModeName(timedemo.scale), width, height);
+        finishTimedemo(timedemo.passes, std::chrono::duration<double>(timedemo.spent).count(), timedemo.times, what);
+    }
     return int(timedemo.done);
 }
 
@@ -99,6 +125,18 @@ EMSCRIPTEN_KEEPALIVE int webTimedemoSlice(double budgetMs)
 EMSCRIPTEN_KEEPALIVE void webFrame()
 {
     stepFrameLoop();
+}
+
+// The frame being presented, the one --record writes, as the bytes R, G, B, A (opaque): for
+// the page's recording, called during a present. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* webFrameBytes()
+{
+    const PixelFormat& f = canvasFormat();
+    static const PixelConverter convert = chooseConverter(f.bits, f.redMask, f.greenMask, f.blueMask, f.alphaMask);
+    static std::uint8_t bytes[frameWidth * frameHeight * 4];
+    for (int y = 0; y < frameHeight; ++y)
+        convert(outputFrame + y * frameWidth, bytes + y * frameWidth * 4, frameWidth);
+    return bytes;
 }
 
 }  // extern "C"

@@ -1,6 +1,8 @@
-// The window system of the browser: the page's canvas (web/page.js keeps it). The page
-// queues the events (the tab hidden or shown, Escape, a key) and shows each picture with
-// putImageData, which takes the bytes R, G, B, A: the picture is abgr32, opaque.
+// The window system of the browser: the page's canvas (web/page.js keeps it). The page sizes
+// the canvas's backing store to the device pixels it covers and queues the events (the tab
+// hidden or shown, the canvas resized, Escape, a key). The display scales each frame into a
+// picture of that size, and the page shows the part that changed with putImageData, which
+// takes the bytes R, G, B, A: the picture is abgr32, opaque, one canvas pixel per pixel.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -15,17 +17,23 @@ EM_JS(void, pageCreateWindow, (const char* title, int width, int height), {
 EM_JS(void, pageShowWindow, (), { Module.page.showWindow(); });
 EM_JS(void, pageSetScreenSaver, (int enabled), { Module.page.setScreenSaver(enabled != 0); });
 EM_JS(int, pageNextEvent, (), { return Module.page.nextEvent(); });
-EM_JS(void, pagePresent, (const std::uint8_t* pixels, int width, int height), {
-    Module.page.present(pixels, width, height);
+// The canvas's backing store in device pixels: size[0] x size[1], each at least 1.
+EM_JS(void, pageScreenSize, (int* size), {
+    const screen = Module.page.screenSize();
+    HEAP32[size >> 2] = screen.width;
+    HEAP32[(size >> 2) + 1] = screen.height;
+});
+EM_JS(void, pagePresent, (const std::uint8_t* pixels, int width, int height, int x, int y, int w, int h), {
+    Module.page.present(pixels, width, height, x, y, w, h);
 });
 EM_JS(void, pageDestroyWindow, (), { Module.page.destroyWindow(); });
 
 namespace {
 
-// The order of the codes the page queues (page.js, windowEvents).
+// The order of the codes the page queues (page.js, windowEvent).
 constexpr WindowEvent pageEvents[] = {
-    WindowEvent::none,       WindowEvent::focusGained, WindowEvent::focusLost,    WindowEvent::exposed,
-    WindowEvent::escapeKey,  WindowEvent::otherKey,    WindowEvent::closeRequest,
+    WindowEvent::none,      WindowEvent::focusGained, WindowEvent::focusLost,    WindowEvent::exposed,
+    WindowEvent::escapeKey, WindowEvent::otherKey,    WindowEvent::closeRequest, WindowEvent::resized,
 };
 
 bool isCanvasFormat(const DisplayFormat& f)
@@ -35,15 +43,15 @@ bool isCanvasFormat(const DisplayFormat& f)
 }
 
 struct CanvasWindowSystem final : WindowSystem {
-    int width = 0;
+    bool pictureUp = false;
+    int width = 0;  // the picture's size: the canvas's when it was last lent
     int height = 0;
     std::vector<std::uint8_t> picture;
+    PictureArea changed;
 
     bool startVideo() override { return true; }
     bool createWindow(const char* title, int w, int h, bool) override
     {
-        width = w;
-        height = h;
         pageCreateWindow(title, w, h);
         return true;
     }
@@ -54,11 +62,12 @@ struct CanvasWindowSystem final : WindowSystem {
     }
     // The browser paces the page by its animation frames, which follow the screen's refresh.
     bool createPresenter(bool) override { return true; }
+    // The picture itself is made at the canvas's size when it is first lent.
     bool createPicture(const DisplayFormat& format, int w, int h, DisplayFormat& obtained) override
     {
         if (!isCanvasFormat(format) || w <= 0 || h <= 0)
             return false;
-        picture.assign(std::size_t(w) * std::size_t(h) * 4, 0);
+        pictureUp = true;
         obtained = format;
         return true;
     }
@@ -73,29 +82,65 @@ struct CanvasWindowSystem final : WindowSystem {
     // A page cannot wait: it returns to the browser, which calls again on the next frame.
     void waitForEvent(int) override {}
     void yield() override {}
-    bool lockPicture(std::uint8_t*& pixels, int& pitch) override
+    bool lockScreen(Picture& lent) override
     {
-        pixels = picture.data();
-        pitch = width * 4;
-        return !picture.empty();
-    }
-    void unlockPicture() override {}
-    bool present() override
-    {
-        pagePresent(picture.data(), width, height);
+        if (!pictureUp)
+            return false;
+        int size[2] = {0, 0};
+        pageScreenSize(size);
+        if (size[0] <= 0 || size[1] <= 0)
+            return false;
+        // A canvas keeps what was put into it, and the picture what was written, until the
+        // canvas takes another size (which clears it).
+        const bool fresh = size[0] != width || size[1] != height || picture.empty();
+        if (fresh) {
+            width = size[0];
+            height = size[1];
+            picture.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+        }
+        lent.pixels = picture.data();
+        lent.pitch = width * 4;
+        lent.width = width;
+        lent.height = height;
+        lent.fresh = fresh;
         return true;
     }
-    void repaint() override {}  // a canvas keeps what it shows
-    void destroyPicture() override { picture = {}; }
+    void unlockPicture() override {}
+    void markChanged(const PictureArea& area) override { changed = area; }
+    bool present() override
+    {
+        pagePresent(picture.data(), width, height, changed.x, changed.y, changed.width, changed.height);
+        return true;
+    }
+    // The canvas keeps what it shows; where it lost it (its context was lost and restored) the
+    // whole picture goes again.
+    void repaint() override
+    {
+        if (!picture.empty())
+            pagePresent(picture.data(), width, height, 0, 0, width, height);
+    }
+    void destroyPicture() override
+    {
+        picture = {};
+        width = height = 0;
+        pictureUp = false;
+    }
     void destroyPresenter() override {}
     void destroyWindow() override { pageDestroyWindow(); }
     void stopVideo() override {}
 };
 
+CanvasWindowSystem canvas;
+
 }  // namespace
 
 WindowSystem& canvasWindowSystem()
 {
-    static CanvasWindowSystem canvas;
     return canvas;
+}
+
+void canvasPictureSize(int& width, int& height)
+{
+    width = canvas.width;
+    height = canvas.height;
 }

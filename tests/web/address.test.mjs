@@ -1,6 +1,6 @@
-// The address's modes: its numbers read as strictly as the program reads its options, a
-// refusal in words and no run; ?timedemo run in slices, so that the tab answers while it runs,
-// with figures printed as the program prints them.
+// The address's modes: its numbers and scaling mode read as strictly as the program reads its
+// options, a refusal in words and no run; ?timedemo run in slices, so that the tab answers
+// while it runs, with figures printed as the program prints them.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -34,6 +34,10 @@ test('numbers that are not whole or out of range, and modes that do not go toget
     ['record&frames=5&timedemo=5', 'The address gives both record and timedemo; only one of them can run.'],
     ['frames=5', 'The address gives frames without record; frames only applies to record.'],
     ['fps=30', 'The address gives fps without record or timedemo; fps only applies to those.'],
+    ['scale=smooth', 'The address gives scale=smooth, where scale needs sharp, integer or nearest.'],
+    ['scale=Sharp', 'The address gives scale=Sharp, where scale needs sharp, integer or nearest.'],
+    ['scale', 'The address gives scale without a mode, where scale needs sharp, integer or nearest.'],
+    ['timedemo=10&scale=2', 'The address gives scale=2, where scale needs sharp, integer or nearest.'],
   ];
   const browser = await openBrowser();
   try {
@@ -68,19 +72,20 @@ test('a timedemo runs in slices: the tab answers and shows how far it is; its fi
     assert.ok(await page.isVisible('#status'));
     await page.close();
 
-    // A run to its end prints the frames asked and the demo time the program's fixed clock gives.
+    // A run to its end prints the frames asked and the demo time the program's fixed clock
+    // gives; its present scales to the canvas (960x600 device pixels) in the mode asked for.
     const [passes, fps] = [250, 30];
     const { stdout } = await run(join(nativeBuild, 'brinkhoef'), ['--timedemo', String(passes), '--fps', String(fps)], { cwd: nativeBuild });
     const demoTime = /\(demo time ([0-9.]+) s\)/.exec(stdout)[1];
     const finished = await browser.newPage();
-    await finished.goto(`${server.url}/index.html?timedemo=${passes}&fps=${fps}`);
+    await finished.goto(`${server.url}/index.html?timedemo=${passes}&fps=${fps}&scale=integer`);
     await waitInPage(finished, 'the timedemo to end', () => window.brinkhoef.phase === 'ended', 120);
     assert.equal(await finished.evaluate(() => window.brinkhoef.exitCode), 0);
     const printed = (await finished.textContent('#output')).split('\n');
     assert.match(printed[0], new RegExp(`^timedemo: ${passes} frames in [0-9.]+ s, [0-9.]+ frames/s \\(demo time ${demoTime} s\\)$`));
     assert.match(printed[1], /^ {2}update +[0-9.]+ ms\/frame$/);
     assert.match(printed[2], /^ {2}compose +[0-9.]+ ms\/frame$/);
-    assert.match(printed[3], /^ {2}present +[0-9.]+ ms\/frame \(conversion to abgr32\)$/);
+    assert.match(printed[3], /^ {2}present +[0-9.]+ ms\/frame \(conversion to abgr32, with integer scaling to the canvas's 960x600\)$/);
     assert.equal(await finished.textContent('#status'), `timedemo: ${passes} of ${passes} frames`);
     assert.deepEqual(browser.errors, []);
   } finally {

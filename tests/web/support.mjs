@@ -97,8 +97,9 @@ export async function serve(directory, override = () => null) {
 
 // Debian's chromium, headless, in a fresh profile. autoplay: sound may start without a gesture
 // (only the tests that say so; the start screen's test clicks for real).
-// touch: a phone's screen, touch and coarse pointer.
-export async function openBrowser({ autoplay = false, touch = false } = {}) {
+// touch: a phone's screen, touch and coarse pointer. window: { width, height, ratio }, the
+// window's size in CSS pixels and its device pixel ratio (by default 960x600 at 1).
+export async function openBrowser({ autoplay = false, touch = false, window = null } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'brinkhoef-chromium-'));
   const args = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
@@ -107,12 +108,13 @@ export async function openBrowser({ autoplay = false, touch = false } = {}) {
     executablePath: process.env.BRINKHOEF_CHROMIUM ?? '/usr/bin/chromium',
     headless: true, args,
     ...(touch ? { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 }
-      : { viewport: { width: 960, height: 600 } }),
+      : { viewport: { width: window?.width ?? 960, height: window?.height ?? 600 }, deviceScaleFactor: window?.ratio ?? 1 }),
   });
   const errors = [];
   context.on('weberror', (error) => errors.push(error.error().message));
   return {
     context,
+    profile,  // the profile's folder, named on the command line of each of the browser's processes
     errors,  // uncaught errors of any page
     async newPage() {
       const page = await context.newPage();
