@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/utf8_path.h"
+
 static bool isDirectory(const std::string& path)
 {
     std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
+    return std::filesystem::is_directory(pathFromUtf8(path), ec);
 }
 
 void reportUnusableFile(const char* path, const std::string& reason, const char* action)
@@ -26,6 +28,6 @@ bool reportMissingDataFolder(const char* folder)
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
     std::fprintf(stderr, "brinkhoef: the working directory %s has no %s/ with the demo's files\n",
-                 ec ? "(unknown)" : cwd.string().c_str(), folder);
+                 ec ? "(unknown)" : utf8FromPath(cwd).c_str(), folder);
     return false;
 }

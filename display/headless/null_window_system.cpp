@@ -1,14 +1,11 @@
 #include "display/headless/null_window_system.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "base/replace_file.h"
+#include "base/utf8_path.h"
 #include "display/headless/png_writer.h"
 
 // The picture format a PNG row wants: bytes R, G, B.
@@ -102,15 +99,16 @@ static bool isFrameName(const std::string& name)
 bool prepareRecordDirectory(const std::string& directory, bool overwrite, std::string& error)
 {
     namespace fs = std::filesystem;
+    const fs::path folder = pathFromUtf8(directory);
     std::error_code ec;
-    fs::create_directories(directory, ec);
-    if (ec || !fs::is_directory(directory)) {
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
         error = "cannot create record directory '" + directory + "'" + (ec ? ": " + ec.message() : "");
         return false;
     }
     std::vector<fs::path> frames;
-    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
-        if (isFrameName(it->path().filename().string()))
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (isFrameName(utf8FromPath(it->path().filename())))
             frames.push_back(it->path());
     if (ec) {
         error = "cannot read record directory '" + directory + "': " + ec.message();
@@ -122,19 +120,14 @@ bool prepareRecordDirectory(const std::string& directory, bool overwrite, std::s
         return false;
     }
     for (const fs::path& frame : frames)
-        if (unlink(frame.c_str()) != 0) {  // a link goes, not what it points to
-            error = "cannot remove " + frame.string() + ": " + std::strerror(errno);
+        if (!fs::remove(frame, ec)) {  // a link goes, not what it points to
+            error = "cannot remove " + utf8FromPath(frame) + ": " + ec.message();
             return false;
         }
-    // A fresh file of a unique name, removed at once: the probe never opens anything that is
-    // already there.
-    std::string probe = directory + "/.brinkhoef-write-test-XXXXXX";
-    const int fd = mkstemp(probe.data());
-    if (fd < 0) {
-        error = "cannot write into record directory '" + directory + "': " + std::strerror(errno);
+    std::string reason;
+    if (!canCreateFilesIn(directory, reason)) {
+        error = "cannot write into record directory '" + directory + "': " + reason;
         return false;
     }
-    close(fd);
-    unlink(probe.c_str());
     return true;
 }
