@@ -2,6 +2,7 @@
 // command line and hands over to WinMain.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/termination.h"
 #include "core/options.h"
@@ -12,19 +13,40 @@
 #include "display/headless/null_window_system.h"
 #include "display/sdl/sdl_window_system.h"
 #include "platform/fixed_clock_platform.h"
+#ifdef _WIN32
+#include "core/windows/command_line.h"
+#include "core/windows/console.h"
+#include "platform/sdl/sdl_platform.h"
+// No font system: the page font is the glyph table, as in the browser.
+using SystemPlatform = SdlPlatform;
+#else
 #include "platform/fontconfig/fontconfig_platform.h"
+using SystemPlatform = FontconfigPlatform;
+#endif
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    static_cast<void>(argv);  // in the local code page; the wide command line is read instead
+    connectConsole();
+    const std::vector<std::string> words = commandLineArguments();
+    std::vector<const char*> arguments;
+    for (const std::string& word : words)
+        arguments.push_back(word.c_str());
+    argc = int(arguments.size());
+    const char* const* argumentList = arguments.data();
+#else
+    const char* const* argumentList = argv;
+#endif
     catchTerminationSignals();
     Options options;
     std::string error;
-    if (!parseOptions(argc, argv, options, error)) {
+    if (!parseOptions(argc, argumentList, options, error)) {
         std::fprintf(stderr, "brinkhoef: %s (see --help)\n", error.c_str());
         return 2;
     }
 
-    static FontconfigPlatform system;
+    static SystemPlatform system;
     switch (options.mode) {
     case Options::Mode::help:
         std::fputs(usageText, stdout);

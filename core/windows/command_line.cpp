@@ -1,0 +1,17 @@
+#include "core/windows/command_line.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "base/windows/wide_text.h"
+
+std::vector<std::string> commandLineArguments()
+{
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; words && i < count; ++i)
+        arguments.push_back(narrow(words[i]));
+    LocalFree(words);
+    return arguments;
+}
