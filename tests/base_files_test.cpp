@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,7 +97,12 @@ TEST(Files, ReadsFromAnOffsetAndStopsWhereTheFileEnds)
     EXPECT_EQ(std::string(buffer, 10), bytes.substr(4990));
     EXPECT_EQ(readAt(fd, buffer, 16, 5000), 0);
     EXPECT_EQ(readAt(fd, buffer, 16, 1 << 20), 0);
-    closeFile(fd);
+    // A stream opened on the descriptor afterwards still starts at the start.
+    std::FILE* stream = fdopen(fd, "rb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(std::fread(buffer, 1, 16, stream), 16u);
+    EXPECT_EQ(std::string(buffer, 16), bytes.substr(0, 16));
+    std::fclose(stream);
 }
 
 TEST(Files, WhatCannotBeOpenedSaysWhy)

@@ -2,6 +2,8 @@
 # this build's emulator) from the build tree, whose data/ holds the glyph table.
 include(googletest_from_source.cmake)
 
+# With the tests of what only the desktop program has and Windows builds too.
+list(APPEND portable_unit_tests platform_mp3_lead_in_test.cpp)
 list(TRANSFORM portable_unit_tests PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_executable(unit_tests ${portable_unit_tests})
 target_link_libraries(unit_tests PRIVATE engine gtest gtest_main)
@@ -12,3 +14,6 @@ gtest_discover_tests(unit_tests
   PROPERTIES LABELS unit TIMEOUT 300
   DISCOVERY_TIMEOUT 120)
 
+# The music as this build plays it, which the tests under wine compare with the Linux build's.
+add_executable(play_music e2e/play_music.cpp)
+target_link_libraries(play_music PRIVATE engine)

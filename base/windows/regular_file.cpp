@@ -55,9 +55,8 @@ void closeFile(int fd)
     _close(fd);
 }
 
-std::int64_t readAt(int fd, void* buffer, std::size_t count, std::int64_t offset)
+static std::int64_t readFrom(HANDLE handle, void* buffer, std::size_t count, std::int64_t offset)
 {
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     std::size_t done = 0;
     while (done < count) {
         const std::uint64_t at = std::uint64_t(offset) + done;
@@ -77,4 +76,16 @@ std::int64_t readAt(int fd, void* buffer, std::size_t count, std::int64_t offset
         done += got;
     }
     return std::int64_t(done);
+}
+
+std::int64_t readAt(int fd, void* buffer, std::size_t count, std::int64_t offset)
+{
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    // A read at an offset moves the file's position here, which pread leaves alone: it is put
+    // back, so that a stream opened on the descriptor afterwards starts where it would.
+    LARGE_INTEGER position{};
+    SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT);
+    const std::int64_t done = readFrom(handle, buffer, count, offset);
+    SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+    return done;
 }
