@@ -1,5 +1,7 @@
 #include "core/windows/console.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -13,16 +15,51 @@ namespace {
 UINT consoleCodePage = 0;  // the terminal's own, given back as the program ends
 std::wstring keptPath;     // where a program without a console keeps what it writes
 
-// Whether the stream was handed something to write to: a file, a pipe, or a device that is
-// not a console (NUL).
-bool redirected(DWORD stream)
+// Where a standard stream goes as the program starts.
+enum class Sink { nowhere, console, elsewhere };
+
+Sink sinkOf(DWORD stream)
 {
     const HANDLE handle = GetStdHandle(stream);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
-        return false;
-    const DWORD type = GetFileType(handle);
+        return Sink::nowhere;
     DWORD mode = 0;
-    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || (type == FILE_TYPE_CHAR && !GetConsoleMode(handle, &mode));
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+    case FILE_TYPE_PIPE:
+        return Sink::elsewhere;
+    case FILE_TYPE_CHAR:  // a console, or a device such as NUL
+        return GetConsoleMode(handle, &mode) ? Sink::console : Sink::elsewhere;
+    default:
+        return Sink::nowhere;
+    }
+}
+
+// Points stream, whose descriptor is standard (1 or 2), at handle. freopen would be the way,
+// but the C library refuses a stream it found no handle for at start (wine's does; a program
+// with a window has none), so the descriptor is put in place under the stream; msvcrt's FILE
+// is public. False, with the handle closed, when that fails.
+bool pointStream(std::FILE* stream, int standard, HANDLE handle)
+{
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return false;
+    }
+    const bool placed = fd == standard || _dup2(fd, standard) == 0;
+    if (fd != standard)
+        _close(fd);
+    if (placed)
+        stream->_file = standard;
+    return placed;
+}
+
+HANDLE openForWriting(const wchar_t* path, DWORD access)
+{
+    return CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
 }
 
 void giveBackCodePage()
@@ -60,6 +97,8 @@ void showWhatWasWritten()
     std::fclose(stdout);
     std::fclose(stderr);
     DeleteFileW(keptPath.c_str());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
     if (text.empty())
         return;
     // A line of ours names what went wrong; --help, --version and --timedemo only inform.
@@ -72,31 +111,32 @@ void showWhatWasWritten()
 
 void connectConsole()
 {
-    const bool outRedirected = redirected(STD_OUTPUT_HANDLE);
-    const bool errRedirected = redirected(STD_ERROR_HANDLE);
-    if (outRedirected && errRedirected)
-        return;
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        if (!outRedirected)
-            std::freopen("CONOUT$", "w", stdout);
-        if (!errRedirected)
-            std::freopen("CONOUT$", "w", stderr);
+    Sink out = sinkOf(STD_OUTPUT_HANDLE);
+    Sink err = sinkOf(STD_ERROR_HANDLE);
+    if ((out == Sink::nowhere || err == Sink::nowhere) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (out == Sink::nowhere && pointStream(stdout, 1, openForWriting(L"CONOUT$", GENERIC_READ | GENERIC_WRITE)))
+            out = Sink::console;
+        if (err == Sink::nowhere && pointStream(stderr, 2, openForWriting(L"CONOUT$", GENERIC_READ | GENERIC_WRITE)))
+            err = Sink::console;
+    }
+    if (out == Sink::console || err == Sink::console) {
         consoleCodePage = GetConsoleOutputCP();
         SetConsoleOutputCP(CP_UTF8);
         std::atexit(giveBackCodePage);
-        return;
     }
-    // No terminal: a temporary file keeps the lines for the box. Both streams append to it,
-    // unbuffered, so that the lines keep their order.
+    if (out != Sink::nowhere && err != Sink::nowhere)
+        return;
+    // No terminal: a temporary file keeps the lines for the box. Both streams write to its
+    // end, unbuffered, so that the lines keep their order.
     wchar_t folder[MAX_PATH + 1];
     wchar_t name[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH || !GetTempFileNameW(folder, L"bkh", 0, name))
         return;
     keptPath = name;
-    if (!outRedirected && _wfreopen(name, L"ab", stdout))
+    if (out == Sink::nowhere && pointStream(stdout, 1, openForWriting(name, FILE_APPEND_DATA)))
         std::setvbuf(stdout, nullptr, _IONBF, 0);
-    if (!errRedirected && _wfreopen(name, L"ab", stderr))
+    if (err == Sink::nowhere && pointStream(stderr, 2, openForWriting(name, FILE_APPEND_DATA)))
         std::setvbuf(stderr, nullptr, _IONBF, 0);
     std::atexit(showWhatWasWritten);
 }
