@@ -14,6 +14,10 @@ gtest_discover_tests(unit_tests
   PROPERTIES LABELS unit TIMEOUT 300
   DISCOVERY_TIMEOUT 120)
 
-# The music as this build plays it, which the tests under wine compare with the Linux build's.
+# Helpers of the tests that drive the Windows program under wine from Linux (label wine in
+# the native build): the music as this build plays it, a start as by a double click,
+# and the texts of a box.
 add_executable(play_music e2e/play_music.cpp)
 target_link_libraries(play_music PRIVATE engine)
+add_executable(double_click windows/double_click.cpp)
+add_executable(window_texts windows/window_texts.cpp)
