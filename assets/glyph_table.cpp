@@ -1,6 +1,7 @@
 #include "assets/glyph_table.h"
 
 #include <cstring>
+#include <utility>
 
 #include "assets/byte_reader.h"
 
@@ -34,10 +35,10 @@ bool GlyphTable::fetchBitmap(int code, std::uint8_t* buffer, std::size_t size, G
     return true;
 }
 
-static bool refuse(GlyphTable& table, std::string& error, const char* why)
+static bool refuse(GlyphTable& table, std::string& error, std::string why)
 {
     table = GlyphTable{};
-    error = why;
+    error = std::move(why);
     return false;
 }
 
@@ -57,6 +58,14 @@ bool decodeGlyphTable(const std::uint8_t* data, std::size_t size, GlyphTable& ta
     const unsigned count = readU16(in);
     if (in.failed)
         return refuse(table, error, "the glyph table's header is cut short");
+    // The pages draw only the printable codes: a table without all of them leaves glyphs out
+    // without a word, so it is not one the pages can use.
+    if (table.firstCode > 32 || table.firstCode + long(count) < 127)
+        return refuse(table, error,
+                      count == 0 ? std::string("the glyph table holds no codes, where 32 to 126 are needed")
+                                 : "the glyph table holds codes " + std::to_string(table.firstCode) + " to " +
+                                       std::to_string(table.firstCode + long(count) - 1) +
+                                       ", where 32 to 126 are needed");
     table.faceName.assign(reinterpret_cast<const char*>(name), nameLength);
 
     table.entries.resize(count);

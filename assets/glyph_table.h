@@ -36,8 +36,8 @@ struct GlyphTable final : GlyphSource {
 constexpr std::uint32_t glyphTableMaxBox = 1024;
 
 // Reads a table from bytes. False, with table left empty and a few words in error, when they
-// are not one: another magic or version, a field past the end, a box beyond the limit, a level
-// above 64, or bytes left over.
+// are not one: another magic or version, codes that leave out any of 32..126, a field past the
+// end, a box beyond the limit, a level above 64, or bytes left over.
 bool decodeGlyphTable(const std::uint8_t* data, std::size_t size, GlyphTable& table, std::string& error);
 // The same from a file; error also names a file that cannot be read.
 bool loadGlyphTable(const char* path, GlyphTable& table, std::string& error);

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/frame_loop.h"
 #include "core/output.h"
 #include "core/winmain.h"
 #include "display/display.h"
@@ -21,8 +20,12 @@ int runTimedemo(long passes, const char* formatName)
     const Clock::time_point start = Clock::now();
     for (long i = 0; i < passes; ++i)
         stepFrameLoop(&times);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    auto perFrame = [&](Clock::duration d) {
+    finishTimedemo(passes, std::chrono::duration<double>(Clock::now() - start).count(), times, formatName);
+}
+
+void finishTimedemo(long passes, double seconds, const FrameTimes& times, const char* formatName)
+{
+    auto perFrame = [&](std::chrono::steady_clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count() / double(passes);
     };
     std::printf("timedemo: %ld frames in %.3f s, %.1f frames/s (demo time %.1f s)\n", passes,

@@ -1,7 +1,12 @@
 #pragma once
+#include "core/frame_loop.h"
 
 // Starts the demo, runs `passes` passes of the frame loop timing update, compose and present
 // separately, prints the figures and ends through displayClose (the close handlers, exit
 // code 0). Returns only when start-up fails, with its exit code. formatName names the pixel
 // format frames are converted to, for the figures.
 int runTimedemo(long passes, const char* formatName);
+
+// Prints the figures of `passes` timed passes that took `seconds` in all, stage by stage as
+// times holds them, and ends through displayClose. For a run timed in pieces (the page's).
+[[noreturn]] void finishTimedemo(long passes, double seconds, const FrameTimes& times, const char* formatName);

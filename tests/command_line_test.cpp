@@ -7,7 +7,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <string>
 #include <vector>
@@ -148,6 +151,36 @@ TEST(CommandLine, RecordWritesEveryPresentedFrameStartingWithSeventyOneBlackOnes
                                 [](std::uint8_t b) { return b == 0; }));
 }
 
+// "-" streams the frames an encoder reads as they come: the PNGs' bytes, one frame after
+// another; a reader that stops early is a failure that says so.
+TEST(CommandLine, RecordToStandardOutputStreamsThePngsBytesAndSaysWhenTheReaderGoes)
+{
+    TempDir dir;
+    ASSERT_EQ(runProgram({"--record", dir.path, "--frames", "73", "--fps", "30"}).exitCode, 0);
+    const ProcessResult raw = runProcess(
+        {"sh", "-c", "exec \"$0\" --record - --frames 73 --fps 30 > \"$1\"", BRINKHOEF_PROGRAM, dir.path + "/raw"},
+        BRINKHOEF_BINARY_DIR, {}, 120);
+    ASSERT_EQ(raw.exitCode, 0) << raw.err;
+    std::ifstream in(dir.path + "/raw", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    constexpr std::size_t frameBytes = 640 * 480 * 3;
+    ASSERT_EQ(bytes.size(), 73 * frameBytes);
+    for (int k : {0, 71, 72}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", k);
+        RgbImage image;
+        ASSERT_TRUE(readPngRgb(dir.path + name, image));
+        EXPECT_EQ(std::memcmp(image.rgb.data(), bytes.data() + k * frameBytes, frameBytes), 0) << "frame " << k;
+    }
+
+    const ProcessResult cut = runProcess(
+        {"bash", "-c", "\"$0\" --record - --frames 100 | head -c 1000 > /dev/null; exit ${PIPESTATUS[0]}",
+         BRINKHOEF_PROGRAM},
+        BRINKHOEF_BINARY_DIR, {}, 120);
+    EXPECT_EQ(cut.exitCode, 2);
+    EXPECT_NE(cut.err.find("brinkhoef: cannot write to standard output: Broken pipe\n"), std::string::npos) << cut.err;
+}
+
 TEST(CommandLine, TimedemoPrintsItsFiguresAndEndsCleanly)
 {
     const ProcessResult r = runProgram({"--timedemo", "50", "--pixel-format", "rgb565"});
@@ -234,7 +267,7 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenIsAFailureThatSaysWhy)
 {
     // Standard output on a full disk.
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, {"--version"}, {"--timedemo", "10"}}) {
+         {std::vector<std::string>{"--help"}, {"--version"}, {"--timedemo", "10"}, {"--record", "-", "--frames", "5"}}) {
         SCOPED_TRACE(args[0]);
         std::vector<std::string> command{"sh", "-c", "exec \"$0\" \"$@\" > /dev/full", BRINKHOEF_PROGRAM};
         command.insert(command.end(), args.begin(), args.end());

@@ -83,6 +83,10 @@ TEST(GlyphTable, RefusesWhatIsNotATableWhole)
         {"a box taller than any face", entryA + 3, {0x01, 0x04}},
         {"a level of 65", entryA + 11 + 3, {65}},
         {"a count beyond the entries", 4 + 2 + 2 + 1 + 7 + 2, {96, 0}},
+        // Codes that leave out printable ones: the pages would lose those glyphs silently.
+        {"a first code of 65535", 4 + 2 + 2 + 1 + 7, {0xFF, 0xFF}},
+        {"a first code of 33, without the space", 4 + 2 + 2 + 1 + 7, {33, 0}},
+        {"no codes", 4 + 2 + 2 + 1 + 7 + 2, {0, 0}},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes = good;
@@ -92,6 +96,15 @@ TEST(GlyphTable, RefusesWhatIsNotATableWhole)
         EXPECT_FALSE(decodeGlyphTable(bytes.data(), bytes.size(), table, error)) << c.what;
         EXPECT_TRUE(table.entries.empty() && table.faceName.empty()) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
+    }
+    {
+        // The refusal names the codes the table holds.
+        std::vector<std::uint8_t> bytes = good;
+        bytes[4 + 2 + 2 + 1 + 7] = bytes[4 + 2 + 2 + 1 + 7 + 1] = 0xFF;
+        GlyphTable table;
+        std::string error;
+        EXPECT_FALSE(decodeGlyphTable(bytes.data(), bytes.size(), table, error));
+        EXPECT_EQ(error, "the glyph table holds codes 65535 to 65629, where 32 to 126 are needed");
     }
     // Cut short anywhere, or with a byte too many.
     for (std::size_t size = 0; size < good.size(); ++size) {

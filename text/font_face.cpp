@@ -20,15 +20,16 @@ static bool sameIgnoringCase(const std::string& a, const char* b)
 
 // A target without a font system (the browser) has the glyph table the native build wrote of
 // the face. A table of another face or height stands in with one line saying so, as
-// fontconfig's best match does natively; without a table every glyph fails and the text
-// draws nothing.
+// fontconfig's best match does natively; without a usable table every glyph fails and the
+// text draws nothing, which the line says.
 static void buildFromGlyphTable(Font& font, const char* faceName, int height, int size)
 {
     const std::string tablePath = dataPath(DataFile::glyphs);
     GlyphTable table;
     std::string error;
     if (!loadGlyphTable(tablePath.c_str(), table, error))
-        std::fprintf(stderr, "brinkhoef: font: %s: %s\n", tablePath.c_str(), error.c_str());
+        std::fprintf(stderr, "brinkhoef: font: %s: %s; the pages are shown without text\n", tablePath.c_str(),
+                     error.c_str());
     else if (!sameIgnoringCase(table.faceName, faceName) || table.pixelHeight != height)
         std::fprintf(stderr, "brinkhoef: font: no face \"%s\" at height %d, using \"%s\" at height %d (%s) instead\n",
                      faceName, height, table.faceName.c_str(), table.pixelHeight, tablePath.c_str());

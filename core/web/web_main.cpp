@@ -1,8 +1,9 @@
 // The browser's entry, in place of main: the page (web/page.js) calls one of the starts, then
-// webFrame once per animation frame. Where the program would end (Escape, a failed start,
+// webFrame once per animation frame (webTimedemoSlice for a timedemo). Where the program would end (Escape, a failed start,
 // the end of a recording), exit() ends the module and the page shows its end screen.
 #include <emscripten.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "core/frame_loop.h"
@@ -33,6 +34,16 @@ void bringUp()
         std::exit(exitCode);
 }
 
+// A timedemo run in slices: the passes asked for, those done, and the time they took, which
+// leaves out the page's time between slices.
+struct TimedemoRun {
+    long passes = 0;
+    long done = 0;
+    FrameTimes times;
+    std::chrono::steady_clock::duration spent{};
+};
+TimedemoRun timedemo;
+
 }  // namespace
 
 extern "C" {
@@ -52,11 +63,36 @@ EMSCRIPTEN_KEEPALIVE void webRecord(int fps)
     bringUp();
 }
 
-// --timedemo: passes of the frame loop timed stage by stage, printed; then the end.
+// --timedemo's start: the demo brought up and its warm-up shown; webTimedemoSlice runs the
+// timed passes.
 EMSCRIPTEN_KEEPALIVE void webTimedemo(int passes, int fps)
 {
     install(fps);
-    std::exit(runTimedemo(passes, "abgr32"));
+    bringUp();
+    while (warmingUp())
+        stepFrameLoop();
+    timedemo = TimedemoRun{};
+    timedemo.passes = passes;
+}
+
+// Timed passes for about budgetMs, so that the page answers between slices; returns the
+// passes done so far. After the last one it prints the figures and ends, as --timedemo does.
+EMSCRIPTEN_KEEPALIVE int webTimedemoSlice(double budgetMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const auto budget = std::chrono::duration<double, std::milli>(budgetMs);
+    Clock::time_point now = start;
+    while (timedemo.done < timedemo.passes && now - start < budget) {
+        stepFrameLoop(&timedemo.times);
+        ++timedemo.done;
+        now = Clock::now();
+    }
+    timedemo.spent += now - start;
+    if (timedemo.done == timedemo.passes)
+        finishTimedemo(timedemo.passes, std::chrono::duration<double>(timedemo.spent).count(), timedemo.times,
+                       "abgr32");
+    return int(timedemo.done);
 }
 
 // One animation frame: the frame loop's next step.

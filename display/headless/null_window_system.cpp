@@ -1,6 +1,14 @@
 #include "display/headless/null_window_system.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -72,7 +80,15 @@ bool NullWindowSystem::lockPicture(std::uint8_t*& pixels, int& pitch)
 
 bool NullWindowSystem::present()
 {
-    if (!directory_.empty()) {
+    if (directory_ == recordToStdout) {
+        // Flushed frame by frame: what the reader has not got is known now, not at exit.
+        errno = 0;
+        if (std::fwrite(picture_.data(), 1, picture_.size(), stdout) != picture_.size() || std::fflush(stdout) != 0) {
+            failure_ = std::string("cannot write to standard output: ") +
+                       (errno ? std::strerror(errno) : "write error");
+            return false;
+        }
+    } else if (!directory_.empty()) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06ld.png", presented_);
         const std::string path = directory_ + "/" + name;
@@ -99,6 +115,17 @@ static bool isFrameName(const std::string& name)
 bool prepareRecordDirectory(const std::string& directory, bool overwrite, std::string& error)
 {
     namespace fs = std::filesystem;
+    if (directory == recordToStdout) {
+#ifdef SIGPIPE
+        // A reader that goes away is a write that fails, said in one line, not a silent death.
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef _WIN32
+        // Raw pictures, with no line ends put into them.
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        return true;
+    }
     const fs::path folder = pathFromUtf8(directory);
     std::error_code ec;
     fs::create_directories(folder, ec);

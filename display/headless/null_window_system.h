@@ -9,10 +9,14 @@
 // differs. Its picture is a block of memory; its window has the focus from the start and
 // never loses it. --record and --timedemo run on it. SIGINT and SIGTERM end them as the
 // display ends the program on any window system.
+constexpr const char* recordToStdout = "-";
+
 class NullWindowSystem final : public WindowSystem {
 public:
     // recordDirectory: each presented picture is written there as frame-NNNNNN.png, which
-    // needs the picture in bgr24 (the bytes R, G, B); empty: pictures are only counted.
+    // needs the picture in bgr24 (the bytes R, G, B); "-" (recordToStdout): the same bytes
+    // go to standard output, one raw picture after another, for an encoder to read as it
+    // goes; empty: pictures are only counted.
     // frameLimit: after that many presented pictures the window asks to be closed; 0: never.
     NullWindowSystem(std::string recordDirectory, long frameLimit);
 
@@ -56,5 +60,6 @@ private:
 // Creates the record directory if needed and checks that files can be created there. A
 // directory that already holds frames (frame-*.png) is refused, so that a shorter recording
 // cannot leave the end of an older one behind; with overwrite they are removed first, and
-// nothing else. False with a one-line reason otherwise.
+// nothing else. False with a one-line reason otherwise. For "-" it readies standard output
+// instead: a reader that closes it makes a write fail rather than end the program.
 bool prepareRecordDirectory(const std::string& directory, bool overwrite, std::string& error);

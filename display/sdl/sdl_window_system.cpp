@@ -7,6 +7,9 @@
 #include <thread>
 
 #include "display/sdl/sdl_formats.h"
+#ifdef BRINKHOEF_WAYLAND_KEYBOARD_GUARD
+#include "display/wayland/keyboard_guard.h"
+#endif
 
 // Restricts SDL to the drivers that can show a window somebody sees, unless the user named
 // the drivers to use. Left alone, SDL falls back to an invisible one when there is no screen
@@ -52,6 +55,9 @@ struct SdlWindowSystem final : WindowSystem {
         // (brinkhoef.desktop) and so the icon; SDL takes it from this variable when it starts,
         // else from the executable's file name, which a package may change. The user's stands.
         SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "brinkhoef", 0);
+#ifdef BRINKHOEF_WAYLAND_KEYBOARD_GUARD
+        guardWaylandKeyboard();
+#endif
         if (!keepToVisibleDrivers()) {
             SDL_SetError("no video driver that shows a window is available");
             return false;

@@ -1,12 +1,13 @@
 // The program on a real Wayland compositor (a private headless sway), as a user of a Wayland
 // desktop without X meets it: its window is mapped full screen as app "brinkhoef", the output
 // shows its frames letterboxed, and Escape, the compositor's close request and SIGTERM end it
-// with exit code 0. Where sway cannot start the tests are skipped, except in CI, which
+// with exit code 0, at every start on the same compositor. Where sway cannot start the tests are skipped, except in CI, which
 // installs it. There is no sound card here, so the program gets SDL's silent audio driver.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -34,6 +35,12 @@ std::string joined(const std::vector<std::string>& items)
     for (const std::string& item : items)
         all += (all.empty() ? "" : ", ") + item;
     return all.empty() ? "none" : all;
+}
+
+std::string ended(BackgroundProcess& program)
+{
+    return "the program ended (exit code " + std::to_string(program.exitCode) + ", signal " +
+           std::to_string(program.signal) + "): " + program.err();
 }
 
 class DisplayOnSway : public testing::Test {
@@ -73,8 +80,7 @@ protected:
                 if (id == "brinkhoef")
                     return "";
             if (!program.running())
-                return "the program ended (exit code " + std::to_string(program.exitCode) + ", signal " +
-                       std::to_string(program.signal) + "): " + program.err();
+                return ended(program);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } while (std::chrono::steady_clock::now() < deadline);
         return "no window of app_id brinkhoef mapped within " + std::to_string(int(windowSeconds)) +
@@ -82,14 +88,16 @@ protected:
     }
 
     // Waits until the output shows the frame letterboxed as compareWithFrame checks it; "" or
-    // the last mismatch.
-    std::string waitForFrame()
+    // the last mismatch, or how the program ended meanwhile.
+    std::string waitForFrame(BackgroundProcess& program)
     {
         const Background background;
         const PixelFormat& rgb32 = *findPixelFormat("rgb32");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frameSeconds);
         std::string mismatch;
         do {
+            if (!program.running())
+                return ended(program);
             Screenshot shot;
             if (!sway->takeScreenshot(shot, mismatch))
                 return mismatch;
@@ -99,6 +107,22 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } while (std::chrono::steady_clock::now() < deadline);
         return "not the frame after " + std::to_string(int(frameSeconds)) + " s: " + mismatch;
+    }
+
+    // Waits until the compositor has no window of app_id brinkhoef any more, so that the next
+    // start is not judged by the last one's window; "" or the app_ids it still had.
+    std::string waitForNoWindow()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(windowSeconds);
+        std::vector<std::string> ids;
+        do {
+            ids = sway->appIds();
+            if (std::find(ids.begin(), ids.end(), "brinkhoef") == ids.end())
+                return "";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return "a window of app_id brinkhoef still mapped " + std::to_string(int(windowSeconds)) +
+               " s after the program ended; app_ids mapped: " + joined(ids);
     }
 
     std::unique_ptr<SwaySession> sway;
@@ -113,14 +137,24 @@ void expectEndsWithZero(BackgroundProcess& program, const char* after)
 
 }  // namespace
 
-TEST_F(DisplayOnSway, ShowsItsFramesFullScreenAndEndsWithZeroOnEscape)
+TEST_F(DisplayOnSway, ShowsItsFramesFullScreenAndEndsWithZeroOnEscapeAtEveryStart)
 {
+    // The keyboard that types Escape becomes the seat's active one and goes when wtype ends: the
+    // seat keeps a keyboard (this lasting one) but has no active keyboard, so the next program
+    // gets its keyboard's focus and modifiers before any keymap, and again at every start until
+    // a key is pressed on the lasting keyboard.
     ASSERT_TRUE(sway->addKeyboard()) << sway->failure;
-    auto program = startProgram();
-    ASSERT_EQ(waitForWindow(*program), "");
-    EXPECT_EQ(waitForFrame(), "");
-    ASSERT_TRUE(sway->typeKey("Escape"));
-    expectEndsWithZero(*program, "Escape");
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start) + " on the same compositor");
+        ASSERT_EQ(waitForNoWindow(), "");
+        auto program = startProgram();
+        ASSERT_EQ(waitForWindow(*program), "");
+        ASSERT_EQ(waitForFrame(*program), "");
+        ASSERT_TRUE(sway->typeKey("Escape"));
+        expectEndsWithZero(*program, "Escape");
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST_F(DisplayOnSway, CloseRequestsAndSigtermEndWithZeroWithOrWithoutTheFocus)
@@ -143,7 +177,7 @@ TEST_F(DisplayOnSway, CloseRequestsAndSigtermEndWithZeroWithOrWithoutTheFocus)
         auto program = startProgram();
         ASSERT_EQ(waitForWindow(*program), "");
         if (c.keyboard) {
-            ASSERT_EQ(waitForFrame(), "");
+            ASSERT_EQ(waitForFrame(*program), "");
         }
         if (c.ending == Ending::closeRequest) {
             const SwaySession::Reply reply = sway->swaymsg({"[app_id=\"brinkhoef\"] kill"});

@@ -1,6 +1,7 @@
 // The page as a person meets it: the start screen, the gesture that starts the demo with its
-// music, full screen, Escape and the end screen that starts it again, a hidden tab, and the
-// message box of an audio start that fails.
+// music, full screen, Escape and the end screen that starts it again, the browser's shortcuts
+// left alone, a touch screen, muting, a hidden tab, and the message box of an audio start that
+// fails.
 import assert from 'node:assert/strict';
 import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -31,7 +32,7 @@ test('a real click on the start screen starts the demo with its music; Escape en
     await page.goto(`${server.url}/index.html`);
     await waitInPage(page, 'the page to load', () => window.brinkhoef.phase === 'ready', 30);
     assert.ok(await visible(page, '#start'));
-    assert.match(await page.textContent('#start'), /click or press any key/);
+    assert.match(await page.textContent('#start'), /click or press a key/);
     assert.equal(await visible(page, '#screen'), false, 'the canvas before the start');
     assert.equal(await page.evaluate(() => window.brinkhoef.audioState()), 'none');
 
@@ -52,6 +53,65 @@ test('a real click on the start screen starts the demo with its music; Escape en
     await page.keyboard.press('Space');
     await waitInPage(page, 'frames of the second start', () => window.brinkhoef.starts === 2 && window.brinkhoef.presents > 10, 30);
     assert.equal(await page.evaluate(() => window.brinkhoef.audioState()), 'running');
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a click anywhere starts the demo, and the browser keeps its shortcuts, on the start screen and while the demo plays', async () => {
+  const browser = await openBrowser();
+  try {
+    const page = await browser.newPage();
+    // Whether each key reached the page's listeners untouched, seen after them.
+    await page.addInitScript(() => {
+      window.keys = [];
+      window.addEventListener('keydown', (event) => window.keys.push(`${event.key}${event.defaultPrevented ? ' (kept)' : ''}`));
+    });
+    await page.goto(`${server.url}/index.html`);
+    await waitInPage(page, 'the page to load', () => window.brinkhoef.phase === 'ready', 30);
+    const shortcuts = ['F5', 'Control+r', 'Control+f', 'Control+Equal', 'Control+Shift+i', 'Alt+ArrowLeft', 'Meta+l', 'Tab', 'Shift+Tab', 'F12'];
+    const reached = ['F5', 'Control', 'r', 'Control', 'f', 'Control', '=', 'Control', 'Shift', 'i', 'Alt', 'ArrowLeft',
+      'Meta', 'l', 'Tab', 'Shift', 'Tab', 'F12'];
+    for (const keys of shortcuts) await page.keyboard.press(keys);
+    assert.deepEqual(await page.evaluate(() => window.keys.splice(0)), reached, 'the shortcuts as the browser gets them');
+    assert.equal(await page.evaluate(() => window.brinkhoef.starts), 0, 'starts by a shortcut');
+    assert.equal(await page.evaluate(() => window.brinkhoef.phase), 'ready');
+
+    // Far from the card: the window's corner.
+    await page.mouse.click(5, 595);
+    await waitInPage(page, 'frames after a click in the corner', () => window.brinkhoef.presents > 10, 30);
+    for (const keys of shortcuts) await page.keyboard.press(keys);
+    assert.deepEqual(await page.evaluate(() => window.keys.splice(0)), reached, 'the shortcuts while the demo plays');
+    assert.equal(await page.evaluate(() => window.brinkhoef.phase), 'running');
+
+    await page.keyboard.press('Escape');
+    await waitInPage(page, 'the end after Escape', () => window.brinkhoef.phase === 'ended', 10);
+    await page.mouse.click(900, 580);
+    await waitInPage(page, 'frames of a start by a click beside the end screen', () => window.brinkhoef.starts === 2 && window.brinkhoef.presents > 10, 30);
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('on a touch screen the page speaks of taps, a tap anywhere starts the demo, and a button takes it full screen', async () => {
+  const browser = await openBrowser({ autoplay: true, touch: true });
+  try {
+    const page = await browser.newPage();
+    await page.goto(`${server.url}/index.html`);
+    await waitInPage(page, 'the page to load', () => window.brinkhoef.phase === 'ready', 30);
+    const card = await page.innerText('#start');
+    assert.match(card, /tap to start/);
+    assert.doesNotMatch(card, /click|key|Escape|\bF\b/, 'words for a keyboard and mouse');
+    assert.ok(await visible(page, '#fullscreen'), 'a full-screen button');
+    assert.ok(await visible(page, '#sound'), 'a sound button');
+
+    await page.touchscreen.tap(20, 800);
+    await waitInPage(page, 'frames after a tap', () => window.brinkhoef.presents > 10, 30);
+    await page.tap('#fullscreen');
+    await waitInPage(page, 'full screen after a tap on its button', () => document.fullscreenElement !== null, 10);
+    assert.equal(await page.evaluate(() => window.brinkhoef.phase), 'running', 'the demo after the button');
     assert.deepEqual(browser.errors, []);
   } finally {
     await browser.close();
@@ -97,6 +157,39 @@ test('F and a double click toggle full screen, where Escape only leaves full scr
   }
 });
 
+test('M and the sound button mute the music as it plays on; the buttons fade while the demo plays and come back with the pointer', async () => {
+  const browser = await openBrowser({ autoplay: true });
+  try {
+    const page = await runningDemo(browser);
+    const sound = () => page.evaluate(() => ({ volume: window.brinkhoef.volume(), audio: window.brinkhoef.audioState(), muted: window.brinkhoef.muted }));
+    assert.deepEqual(await sound(), { volume: 1, audio: 'running', muted: false });
+    await page.keyboard.press('m');
+    assert.deepEqual(await sound(), { volume: 0, audio: 'running', muted: true }, 'after M');
+
+    const opacity = () => getComputedStyle(document.getElementById('controls')).opacity;
+    await waitInPage(page, 'the sound button to fade out while the demo plays', (o) => eval(o)() === '0', 20, `(${opacity})`);
+    await page.mouse.move(400, 300);
+    await page.mouse.move(420, 310);
+    await waitInPage(page, 'the sound button back after the pointer moved', (o) => eval(o)() === '1', 10, `(${opacity})`);
+    await page.click('#sound');
+    assert.deepEqual(await sound(), { volume: 1, audio: 'running', muted: false }, 'after the button');
+    assert.equal(await page.evaluate(() => window.brinkhoef.phase), 'running', 'the demo after the button');
+
+    // Muted stays muted into the next start; the end screen has its buttons back.
+    await page.keyboard.press('M');
+    await waitInPage(page, 'the buttons to fade out again', (o) => eval(o)() === '0', 20, `(${opacity})`);
+    await page.keyboard.press('Escape');
+    await waitInPage(page, 'the end after Escape', () => window.brinkhoef.phase === 'ended', 10);
+    await waitInPage(page, 'the buttons on the end screen', (o) => eval(o)() === '1', 10, `(${opacity})`);
+    await page.keyboard.press('Enter');
+    await waitInPage(page, 'the music of the second start', () => window.brinkhoef.starts === 2 && window.brinkhoef.volume() !== null, 30);
+    assert.deepEqual(await sound(), { volume: 0, audio: 'running', muted: true }, 'the second start');
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
 test('a hidden tab shows nothing new while the demo goes on; shown again, it draws again', async () => {
   const browser = await openBrowser({ autoplay: true });
   try {
@@ -128,6 +221,7 @@ test('an audio start that fails shows its message box, then the end screen', asy
       site: 'broken',
       prepare: async () => {},
       text: "Can't play the file",
+      beside: 'music.mp3: the browser cannot decode it as music (17 bytes that are no MP3 it knows)',
       error: /^brinkhoef: cannot play data\/music\.mp3: /,
     },
     {
@@ -137,6 +231,7 @@ test('an audio start that fails shows its message box, then the end screen', asy
         window.AudioContext = function AudioContext() { throw new Error('no audio device'); };
       }),
       text: "Can't initialize device",
+      beside: 'No sound: the browser gave the page no audio output (no audio device).',
       error: /^brinkhoef: cannot open the audio output: no audio device$/,
     },
   ];
@@ -153,6 +248,7 @@ test('an audio start that fails shows its message box, then the end screen', asy
       await waitInPage(page, `the message box (${c.what})`, () => window.brinkhoef.phase === 'message', 30);
       assert.equal(await page.textContent('#message-caption'), 'BASS Error', c.what);
       assert.equal(await page.textContent('#message-text'), `${c.text}\n`, c.what);
+      assert.equal(await page.textContent('#message-why'), c.beside, c.what);
       assert.equal(await page.evaluate(() => window.brinkhoef.exitCode), 0, c.what);
       assert.equal(await visible(page, '#end'), false, `the end screen behind the box (${c.what})`);
       assert.equal(await page.evaluate(() => window.brinkhoef.presents), 0, `frames shown (${c.what})`);

@@ -20,9 +20,22 @@ const types = {
   '.wasm': 'application/wasm', '.mp3': 'audio/mpeg', '.txt': 'text/plain',
 };
 
-// Serves directory on 127.0.0.1 at a free port, as any static server would: files only, GET.
-// override(path) may answer a path with other bytes (a broken file, say), or null.
+// Serves directory on 127.0.0.1 at a free port, as any static server would: files only, GET,
+// with their length. override(path) may answer a path otherwise, or return null:
+//   a Buffer                    other bytes
+//   { status }                  that status and no body
+//   { body, cutTo, bytesPerSecond, stallAfter }
+//                               the body (the file's own where none is given), cut to that
+//                               many bytes, sent at that rate, or sent up to stallAfter bytes
+//                               and then nothing, the connection held open; the length always
+//                               that of the whole body, as a server's would be
+// override may change between requests: the page's "try again" meets the new answer.
 export async function serve(directory, override = () => null) {
+  const timers = new Set();
+  const later = (call, ms) => {
+    const timer = setTimeout(() => { timers.delete(timer); call(); }, ms);
+    timers.add(timer);
+  };
   const server = createServer((request, response) => {
     let path = null;
     try {
@@ -31,7 +44,13 @@ export async function serve(directory, override = () => null) {
       response.writeHead(400).end();
       return;
     }
-    let body = override(path);
+    let answer = override(path) ?? {};
+    if (Buffer.isBuffer(answer)) answer = { body: answer };
+    if (answer.status) {
+      response.writeHead(answer.status).end();
+      return;
+    }
+    let body = answer.body ?? null;
     if (body === null) {
       try {
         const file = join(directory, path);
@@ -42,26 +61,53 @@ export async function serve(directory, override = () => null) {
         return;
       }
     }
-    response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream' });
-    response.end(body);
+    if (answer.cutTo !== undefined) body = body.subarray(0, answer.cutTo);
+    response.writeHead(200, {
+      'Content-Type': types[extname(path)] ?? 'application/octet-stream',
+      'Content-Length': body.length,
+    });
+    if (!answer.bytesPerSecond && answer.stallAfter === undefined) {
+      response.end(body);
+      return;
+    }
+    // Twenty pieces a second at the rate, or everything up to the stall at once.
+    const until = Math.min(answer.stallAfter ?? body.length, body.length);
+    const piece = answer.bytesPerSecond ? Math.max(1, Math.round(answer.bytesPerSecond / 20)) : until;
+    let sent = 0;
+    const send = () => {
+      if (response.destroyed) return;
+      const end = Math.min(sent + piece, until);
+      if (end > sent) response.write(body.subarray(sent, end));
+      sent = end;
+      if (sent >= body.length) response.end();
+      else if (sent < until) later(send, 50);
+    };
+    send();
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   return {
     url: `http://127.0.0.1:${server.address().port}`,
-    close: () => new Promise((done) => server.close(done)),
+    close: () => {
+      for (const timer of timers) clearTimeout(timer);
+      server.closeAllConnections();
+      return new Promise((done) => server.close(done));
+    },
   };
 }
 
 // Debian's chromium, headless, in a fresh profile. autoplay: sound may start without a gesture
 // (only the tests that say so; the start screen's test clicks for real).
-export async function openBrowser({ autoplay = false } = {}) {
+// touch: a phone's screen, touch and coarse pointer.
+export async function openBrowser({ autoplay = false, touch = false } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'brinkhoef-chromium-'));
   const args = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   if (autoplay) args.push('--autoplay-policy=no-user-gesture-required');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.BRINKHOEF_CHROMIUM ?? '/usr/bin/chromium',
-    headless: true, args, viewport: { width: 960, height: 600 },
+    headless: true, args,
+    ...(touch ? { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 }
+      : { viewport: { width: 960, height: 600 } }),
   });
   const errors = [];
   context.on('weberror', (error) => errors.push(error.error().message));
