@@ -178,6 +178,25 @@ TEST(Wine, RecordsAWholeCycleAtTenFramesASecondAsTheLinuxBuildDoesByteForByte)
     std::printf("%d frames: %d the same files, %d the same pictures in other bytes\n", frames, sameFile, samePicture);
 }
 
+TEST(Wine, RecordsToStandardOutputTheLinuxBuildsRawPictures)
+{
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    letWineEnd();
+    UnpackedZip zip;
+    ASSERT_EQ(zip.failure, "");
+    // Past the black warm-up into the pictures: a line end put into them would show.
+    const std::vector<std::string> args{"--record", "-", "--frames", "90", "--fps", "10"};
+    std::vector<std::string> windows{"brinkhoef.exe"}, native{BRINKHOEF_PROGRAM};
+    windows.insert(windows.end(), args.begin(), args.end());
+    native.insert(native.end(), args.begin(), args.end());
+    const ProcessResult ours = runProcess(withWine(windows), zip.folder, {"DISPLAY="}, startSeconds);
+    const ProcessResult theirs = runProcess(native, BRINKHOEF_BINARY_DIR);
+    ASSERT_EQ(ours.exitCode, 0) << ours.err;
+    ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
+    EXPECT_EQ(ours.out.size(), 90u * 640 * 480 * 3);
+    EXPECT_TRUE(ours.out == theirs.out) << "the pictures differ";
+}
+
 TEST(Wine, PlaysTheMusicAsTheLinuxBuildWithinOneStepSampleBySample)
 {
     SKIP_WITHOUT_WINDOWS_BUILD();
