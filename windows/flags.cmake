@@ -20,6 +20,12 @@ add_link_options(-static $<$<CONFIG:Release>:-s>)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/windows/wine CACHE STRING
     "How the tests run a Windows program" FORCE)
 
-# The data files come from a native build, whose tools make them (./setup.sh builds build/).
+# The data files and the icons come from a native build, whose tools make them (./setup.sh
+# builds build/).
 set(BRINKHOEF_NATIVE_DATA ${PROJECT_SOURCE_DIR}/build/data CACHE PATH
     "The data/ directory of a native build, whose files the Windows program reads")
+set(BRINKHOEF_NATIVE_ICONS ${PROJECT_SOURCE_DIR}/build/dist CACHE PATH
+    "The dist/ directory of a native build, whose desktop icons the program's icon is made of")
+
+# The program's icon, version and manifest (windows/brinkhoef.rc.in).
+enable_language(RC)
