@@ -113,7 +113,9 @@ void connectConsole()
 {
     Sink out = sinkOf(STD_OUTPUT_HANDLE);
     Sink err = sinkOf(STD_ERROR_HANDLE);
-    if ((out == Sink::nowhere || err == Sink::nowhere) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    // Joined to the terminal's console, the program gets its Ctrl+C too, whatever its streams
+    // were handed.
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
         if (out == Sink::nowhere && pointStream(stdout, 1, openForWriting(L"CONOUT$", GENERIC_READ | GENERIC_WRITE)))
             out = Sink::console;
         if (err == Sink::nowhere && pointStream(stderr, 2, openForWriting(L"CONOUT$", GENERIC_READ | GENERIC_WRITE)))
