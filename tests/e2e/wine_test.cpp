@@ -302,6 +302,26 @@ TEST(Wine, FullScreenShowsTheFrameLetterboxedAndEscapeEndsItWithZero)
     }
 }
 
+TEST(Wine, PixelFormatsOfEachSizeReachTheScreen)
+{
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    UnpackedZip zip;
+    ASSERT_EQ(zip.failure, "");
+    for (const char* name : {"rgb565", "bgr555", "bgr24", "abgr32"}) {
+        SCOPED_TRACE(name);
+        letWineEnd();
+        XvfbScreen screen(24, 1024, 768);
+        ASSERT_TRUE(screen.ready()) << screen.failure;
+        auto program = startOnScreen(screen, zip, {"--pixel-format", name});
+        const std::string window = waitForWindow(screen.display(), "brinkhoef", startSeconds);
+        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        EXPECT_EQ(waitForFrame(screen, *findPixelFormat(name)), "");
+        ASSERT_TRUE(xdotool(screen.display(), {"keydown", "--window", window, "Escape"}));
+        ASSERT_TRUE(program->waitForExit(exitSeconds)) << "still running after Escape";
+        EXPECT_EQ(program->exitCode, 0) << program->err();
+    }
+}
+
 TEST(Wine, ACloseRequestEndsItWithZero)
 {
     SKIP_WITHOUT_WINDOWS_BUILD();
