@@ -37,10 +37,9 @@ echo "== tests (release build)"
 (cd build && ctest --output-on-failure -j"$jobs")
 
 echo "== 200 recorded frames under valgrind memcheck"
-# Capped at SSE2: valgrind does not know every newer instruction the variants use.
+# At the processor's level: valgrind knows the SSE2 and SSSE3 instructions the variants use.
 frames=$(mktemp -d)
-(cd build && BRINKHOEF_CPU=sse2 valgrind --quiet --error-exitcode=1 \
-  ./brinkhoef --record "$frames" --frames 200)
+(cd build && valgrind --quiet --error-exitcode=1 ./brinkhoef --record "$frames" --frames 200)
 rm -rf "$frames"
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // The files the demo reads, and the one place their names are written. The build reads the
 // rows of dataFiles too (assets/data_files.cmake), for the data it makes, the browser's site
@@ -29,7 +30,19 @@ inline constexpr DataFileRow dataFiles[] = {
     {DataFile::glyphs, "glyphs.bin", DataUse::glyphTable},
 };
 
-// The folder the files are read from: "data", relative to the working directory.
+// The folder the files are read from: "data", relative to the working directory, until
+// chooseDataFolder picks another.
 const std::string& dataFolder();
 // Where it is read from: dataFolder() + "/" + its name.
 std::string dataPath(DataFile file);
+
+// Picks the folder the files are read from. A non-empty override (--data, BRINKHOEF_DATA_DIR)
+// is taken as it is, found or not. Otherwise the first directory of: data/ in the working
+// directory (kept relative, as the program has always named it), data/ beside the program,
+// the installed folder as the build placed it relative to the program's directory, and as
+// the build configured it. When none is there the first of them is kept, and nothing is read.
+// programDirectory and the installed paths may be empty (not known, not installed).
+void chooseDataFolder(const std::string& override, const std::string& programDirectory,
+                      const std::string& installedFromProgram, const std::string& installed);
+// The folders chooseDataFolder looked at, in order, for the line that says none was there.
+const std::vector<std::string>& dataFoldersTried();

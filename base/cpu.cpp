@@ -6,7 +6,11 @@
 
 namespace {
 
-constexpr const char* levelNames[] = {"plain", "sse2", "ssse3", "avx2", "avx512"};
+constexpr const char* levelNames[] = {"plain", "sse2", "ssse3"};
+constexpr CpuLevel highestLevel = CpuLevel::ssse3;
+
+// Levels earlier builds had, above every one there is now.
+constexpr const char* retiredNames[] = {"avx2", "avx512"};
 
 }  // namespace
 
@@ -18,18 +22,7 @@ const char* cpuLevelName(CpuLevel level)
 CpuLevel detectedCpuLevel()
 {
 #if defined(__x86_64__)
-    // The compiler's checks include whether the system saves the wide registers (XCR0), so
-    // a processor with AVX under a system that does not enable it reports no AVX here.
     __builtin_cpu_init();
-    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                      __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-    const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                        __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
-                        __builtin_cpu_supports("avx512vl");
-    if (avx512)
-        return CpuLevel::avx512;
-    if (avx2)
-        return CpuLevel::avx2;
     if (__builtin_cpu_supports("ssse3"))
         return CpuLevel::ssse3;
     return CpuLevel::sse2;
@@ -44,11 +37,16 @@ CpuLevel cappedCpuLevel(CpuLevel detected, const char* setting)
 {
     if (!setting || !*setting)
         return detected;
-    for (int level = 0; level <= int(CpuLevel::avx512); ++level)
+    for (int level = 0; level <= int(highestLevel); ++level)
         if (std::strcmp(setting, levelNames[level]) == 0)
             return CpuLevel(level) < detected ? CpuLevel(level) : detected;
-    std::fprintf(stderr, "brinkhoef: BRINKHOEF_CPU=%s is none of plain, sse2, ssse3, avx2, avx512; ignored\n",
-                 setting);
+    for (const char* retired : retiredNames)
+        if (std::strcmp(setting, retired) == 0) {
+            std::fprintf(stderr, "brinkhoef: BRINKHOEF_CPU=%s is a level this build no longer has; using %s\n",
+                         setting, cpuLevelName(detected));
+            return detected;
+        }
+    std::fprintf(stderr, "brinkhoef: BRINKHOEF_CPU=%s is none of plain, sse2, ssse3; ignored\n", setting);
     return detected;
 }
 

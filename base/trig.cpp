@@ -15,8 +15,6 @@
 //   argument in 2^42);
 // - the series again in 256-bit fixed point. The hardest known doubles need under 120 bits;
 //   even r near a multiple of pi/2 (never below 2^-62 for a double) keeps more than 190.
-// On processors with fused multiply-adds the quick phase has a variant that forms its exact
-// products with them (trig_fused.cpp): the same products, so the same bits, in fewer steps.
 #include "base/trig.h"
 
 #include <bit>
@@ -394,11 +392,6 @@ double evaluate(double x, Function function, QuickPhase quick)
     return negative ? -result : result;
 }
 
-bool quickPhasePlain(double x, bool cosine, double& result)
-{
-    return trig::quickPhase<false>(x, cosine, result);
-}
-
 template <QuickPhase quick>
 double sineBy(double x)
 {
@@ -421,13 +414,7 @@ void sineAndCosineBy(const double* x, int count, double* sines, double* cosines)
 }
 
 const TrigVariant variants[] = {
-    {CpuLevel::plain, sineBy<quickPhasePlain>, cosineBy<quickPhasePlain>, sineAndCosineBy<quickPhasePlain>},
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, sineBy<trig::quickPhaseFused>, cosineBy<trig::quickPhaseFused>,
-     sineAndCosineBy<trig::quickPhaseFused>},
-    // Eight arguments at a time; an argument the quick phase cannot settle takes the avx2 path.
-    {CpuLevel::avx512, sineBy<trig::quickPhaseFused>, cosineBy<trig::quickPhaseFused>, trig::sineAndCosineAvx512},
-#endif
+    {CpuLevel::plain, sineBy<trig::quickPhase>, cosineBy<trig::quickPhase>, sineAndCosineBy<trig::quickPhase>},
 };
 
 const TrigVariant& chosenVariant()

@@ -16,8 +16,8 @@ double cosine(double x);
 double sineExact(double x);
 double cosineExact(double x);
 
-// sines[i] = sine(x[i]) and cosines[i] = cosine(x[i]) for i < count, the same bits, several
-// arguments at a time where the processor can.
+// sines[i] = sine(x[i]) and cosines[i] = cosine(x[i]) for i < count, the same bits: one call
+// for a row of arguments, which a vector form may take several at a time.
 void sineAndCosine(const double* x, int count, double* sines, double* cosines);
 
 // One form of sine and cosine; every one gives the very same bits.

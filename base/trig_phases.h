@@ -1,10 +1,6 @@
 #pragma once
-// The double-double arithmetic of base/trig.cpp and its quick phase, shared with the variant
-// that forms exact products with fused multiply-adds (trig_fused.cpp). Only for those two.
-#include <cmath>
+// The double-double arithmetic of base/trig.cpp and its quick phase. Only for trig.cpp.
 #include <cstdint>
-
-#include "base/cpu.h"
 
 // Each product and sum below must round on its own: contracted into fused multiply-adds they
 // give wrong results. The build turns contraction off for every compiler and a test checks
@@ -14,10 +10,6 @@
 #endif
 
 namespace trig {
-
-// On the helpers a fused form instantiates: inlined into the variant's own function, they are
-// compiled for its target, so std::fma is the instruction and not a library call.
-#define BRINKHOEF_TRIG_INLINE [[gnu::always_inline]] inline
 
 // hi + lo, |lo| at most an ulp of hi.
 struct DoubleDouble {
@@ -48,23 +40,18 @@ inline DoubleDouble split(double a)
     return {hi, a - hi};
 }
 
-// p + e = a * b exactly: by halves, or by one fused multiply-add where the processor has it.
-// Both give the very same e, the exact error of p.
-template <bool fused>
-BRINKHOEF_TRIG_INLINE DoubleDouble twoProduct(double a, double b)
+// p + e = a * b exactly, by halves.
+inline DoubleDouble twoProduct(double a, double b)
 {
     const double p = a * b;
-    if constexpr (fused)
-        return {p, std::fma(a, b, -p)};
     const DoubleDouble x = split(a), y = split(b);
     const double e = ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo;
     return {p, e};
 }
 
-template <bool fused = false>
-BRINKHOEF_TRIG_INLINE DoubleDouble multiply(DoubleDouble a, DoubleDouble b)
+inline DoubleDouble multiply(DoubleDouble a, DoubleDouble b)
 {
-    const DoubleDouble p = twoProduct<fused>(a.hi, b.hi);
+    const DoubleDouble p = twoProduct(a.hi, b.hi);
     const double cross = a.hi * b.lo + a.lo * b.hi;
     return fastTwoSum(p.hi, p.lo + cross);
 }
@@ -120,7 +107,7 @@ constexpr DoubleDouble quickFourth = {0x1.5555555555555p-5, 0x1.5555555555555p-5
 
 // w (c[0] + w (c[1] + ... + w c[n-1])), innermost first.
 template <int n>
-BRINKHOEF_TRIG_INLINE double tail(double w, const double (&c)[n])
+double tail(double w, const double (&c)[n])
 {
     double t = w * c[n - 1];
     for (int i = n - 2; i >= 0; --i)
@@ -129,24 +116,22 @@ BRINKHOEF_TRIG_INLINE double tail(double w, const double (&c)[n])
 }
 
 // sin r = r + r^3 (-1/3! + z (1/5! + z Q(z))), z = r^2, |r| <= 0.8.
-template <bool fused>
-BRINKHOEF_TRIG_INLINE DoubleDouble quickSine(DoubleDouble r)
+inline DoubleDouble quickSine(DoubleDouble r)
 {
-    const DoubleDouble z = multiply<fused>(r, r);
+    const DoubleDouble z = multiply(r, r);
     const DoubleDouble fifth = add(quickFifth, {tail(z.hi, quickSineTail), 0.0});
-    const DoubleDouble c = add(quickMinusThird, multiply<fused>(z, fifth));
-    return add(r, multiply<fused>(multiply<fused>(r, z), c));
+    const DoubleDouble c = add(quickMinusThird, multiply(z, fifth));
+    return add(r, multiply(multiply(r, z), c));
 }
 
 // cos r = 1 - z/2 + z^2 (1/4! + z (-1/6! + z Q(z))), z = r^2, |r| <= 0.8.
-template <bool fused>
-BRINKHOEF_TRIG_INLINE DoubleDouble quickCosine(DoubleDouble r)
+inline DoubleDouble quickCosine(DoubleDouble r)
 {
-    const DoubleDouble z = multiply<fused>(r, r);
+    const DoubleDouble z = multiply(r, r);
     const DoubleDouble sixth = add(quickMinusSixth, {tail(z.hi, quickCosineTail), 0.0});
-    const DoubleDouble c = add(quickFourth, multiply<fused>(z, sixth));
+    const DoubleDouble c = add(quickFourth, multiply(z, sixth));
     const DoubleDouble head = add({1.0, 0.0}, {-0.5 * z.hi, -0.5 * z.lo});
-    return add(head, multiply<fused>(multiply<fused>(z, z), c));
+    return add(head, multiply(multiply(z, z), c));
 }
 
 // Whether hi is the true value's rounding: hi + lo is normalised, so hi is its own rounding,
@@ -160,8 +145,7 @@ inline bool settles(DoubleDouble v, double relativeError)
 
 // sin x (cosine false) or cos x by the quick phase, for 2^-27 <= |x| < quickLimit; false
 // when it cannot settle the last bit, which the slower phases then do.
-template <bool fused>
-BRINKHOEF_TRIG_INLINE bool quickPhase(double x, bool cosine, double& result)
+inline bool quickPhase(double x, bool cosine, double& result)
 {
     const double a = x < 0 ? -x : x;
     DoubleDouble r = {a, 0.0};
@@ -170,20 +154,12 @@ BRINKHOEF_TRIG_INLINE bool quickPhase(double x, bool cosine, double& result)
         return false;
     // sin(k*pi/2 + r) is sin r, cos r, -sin r, -cos r for k = 0..3; cos x = sin(x + pi/2).
     const int k = (quadrant + (cosine ? 1 : 0)) & 3;
-    const DoubleDouble v = (k & 1) == 0 ? quickSine<fused>(r) : quickCosine<fused>(r);
+    const DoubleDouble v = (k & 1) == 0 ? quickSine(r) : quickCosine(r);
     if (!settles(v, quickErrorBound))
         return false;
     const bool negative = (k >= 2) != (!cosine && x < 0);
     result = negative ? -v.hi : v.hi;
     return true;
 }
-
-#ifdef BRINKHOEF_AVX_VARIANTS
-// quickPhase<true>, for processors with AVX2 and FMA (trig_fused.cpp).
-bool quickPhaseFused(double x, bool cosine, double& result);
-// The quick phase eight arguments at a time, for processors with AVX-512 (trig_avx512.cpp):
-// every lane does what quickPhase<true> does; what it cannot settle, sine and cosine do.
-void sineAndCosineAvx512(const double* x, int count, double* sines, double* cosines);
-#endif
 
 }  // namespace trig

@@ -21,13 +21,16 @@ void reportUnusableFile(const char* path, const std::string& reason, const char*
     std::fprintf(stderr, "brinkhoef: cannot %s %s: %s\n", action, path, reason.c_str());
 }
 
-bool reportMissingDataFolder(const char* folder)
+bool reportMissingDataFolder(const std::string& folder, const std::vector<std::string>& tried)
 {
     if (isDirectory(folder))
         return true;
-    std::error_code ec;
-    const std::filesystem::path cwd = std::filesystem::current_path(ec);
-    std::fprintf(stderr, "brinkhoef: the working directory %s has no %s/ with the demo's files\n",
-                 ec ? "(unknown)" : utf8FromPath(cwd).c_str(), folder);
+    std::string places;
+    for (const std::string& place : tried) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(pathFromUtf8(place), ec);
+        places += (places.empty() ? "" : ", ") + (ec ? place : utf8FromPath(absolute));
+    }
+    std::fprintf(stderr, "brinkhoef: no folder with the demo's files: tried %s\n", places.c_str());
     return false;
 }

@@ -109,7 +109,7 @@ void registerAll()
         });
 
         // Each kernel of the format, plain included, so that every one is judged beside the
-        // plain one on a machine that runs a wider one (BRINKHOEF_CPU leaves the wider out).
+        // plain one on a machine that runs a higher one (BRINKHOEF_CPU leaves the higher out).
         for (const ConverterKernel& k : format.kernels) {
             if (!cpuRuns(k.level))
                 continue;

@@ -6,12 +6,13 @@
 #include "display/converters.h"
 
 const char* const usageText =
-    "usage: brinkhoef [--window] [--pixel-format NAME]\n"
-    "       brinkhoef --record DIR --frames N [--fps F] [--overwrite]\n"
-    "       brinkhoef --timedemo N [--fps F] [--pixel-format NAME]\n"
+    "usage: brinkhoef [--window] [--pixel-format NAME] [--data DIR]\n"
+    "       brinkhoef --record DIR --frames N [--fps F] [--overwrite] [--data DIR]\n"
+    "       brinkhoef --timedemo N [--fps F] [--pixel-format NAME] [--data DIR]\n"
     "\n"
-    "Plays the demo full screen until Escape or the window is closed. Run it from the\n"
-    "directory that holds data/.\n"
+    "Plays the demo full screen until Escape or the window is closed. Its files are read\n"
+    "from data/ in the working directory, else from data/ beside the program, else from\n"
+    "the folder it was installed with.\n"
     "\n"
     "  --window             a resizable 640x480 window instead of full screen\n"
     "  --pixel-format NAME  convert frames to NAME: rgb32 bgr32 rgb24 bgr24 rgb565 bgr565\n"
@@ -26,6 +27,8 @@ const char* const usageText =
     "  --fps F              frames per second of demo time for --record and --timedemo\n"
     "                       (default 60)\n"
     "  --timedemo N         run N frames headless as fast as possible and print timings\n"
+    "  --data DIR           read the demo's files from DIR (BRINKHOEF_DATA_DIR=DIR does\n"
+    "                       the same; --data wins)\n"
     "  --help, --version\n"
     "\n"
     "Exit codes: 0 after Escape, close, SIGINT or SIGTERM (or when the audio cannot\n"
@@ -90,6 +93,13 @@ const OptionRow optionTable[] = {
      [](Options& o, const std::string&, long, std::string&) { o.overwrite = true; return true; }},
     {"--window", Takes::nothing, 0, 0, givenWindow,
      [](Options& o, const std::string&, long, std::string&) { o.window = true; return true; }},
+    {"--data", Takes::text, 0, 0, 0,
+     [](Options& o, const std::string& text, long, std::string& error) {
+         o.dataFolder = text;
+         if (text.empty())
+             error = "option --data needs a directory";
+         return !text.empty();
+     }},
     {"--pixel-format", Takes::text, 0, 0, givenPixelFormat,
      [](Options& o, const std::string& text, long, std::string& error) {
          o.pixelFormat = text;

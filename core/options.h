@@ -12,6 +12,7 @@ struct Options {
     int fps = 60;
     bool window = false;       // a resizable window instead of full screen
     std::string pixelFormat;   // empty: whatever the display offers
+    std::string dataFolder;    // --data; empty: found as chooseDataFolder says
 };
 
 // False with a one-line reason when the arguments are not a valid command line.

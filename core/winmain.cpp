@@ -42,7 +42,7 @@ bool bringUpDemo(int& exitCode)
     }
     displayAddCloseHandler(releaseResources);
     // Once for all the files that are then missing, rather than a line for each.
-    reportMissingDataFolder(dataFolder().c_str());
+    reportMissingDataFolder(dataFolder(), dataFoldersTried());
     Platform& p = platform();
     p.addFontFile(dataPath(DataFile::font).c_str());
     if (!p.audioInit()) {

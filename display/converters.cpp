@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "display/converters_reference.h"
-#include "display/converters_x86.h"
+#include "display/converters_simd128.h"
 
 namespace {
 
@@ -18,67 +18,51 @@ void copyRow(const Pixel* source, std::uint8_t* destination, std::int32_t count)
 constexpr ConverterKernel rgb32[] = {{CpuLevel::plain, copyRow}};
 constexpr ConverterKernel bgr32[] = {
     {CpuLevel::plain, reference::convertBgr32},
-#ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::ssse3, x86::convertBgr32Ssse3},
+#ifdef BRINKHOEF_SIMD128
+    {CpuLevel::ssse3, simd128::convertBgr32Ssse3},
 #endif
 };
 constexpr ConverterKernel rgb24[] = {
     {CpuLevel::plain, reference::convertRgb24},
-#ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::ssse3, x86::convertRgb24Ssse3},
+#ifdef BRINKHOEF_SIMD128
+    {CpuLevel::ssse3, simd128::convertRgb24Ssse3},
 #endif
 };
 constexpr ConverterKernel bgr24[] = {
     {CpuLevel::plain, reference::convertBgr24},
-#ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::ssse3, x86::convertBgr24Ssse3},
+#ifdef BRINKHOEF_SIMD128
+    {CpuLevel::ssse3, simd128::convertBgr24Ssse3},
 #endif
 };
 constexpr ConverterKernel rgb565[] = {
     {CpuLevel::plain, reference::convertRgb565},
-#ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::sse2, x86::convertRgb565Sse2},
-#endif
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, x86::convertRgb565Avx2},
-    {CpuLevel::avx512, x86::convertRgb565Avx512},
+#ifdef BRINKHOEF_SIMD128
+    {CpuLevel::ssse3, simd128::convertRgb565Ssse3},
 #endif
 };
 constexpr ConverterKernel bgr565[] = {
     {CpuLevel::plain, reference::convertBgr565},
-#ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::sse2, x86::convertBgr565Sse2},
-#endif
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, x86::convertBgr565Avx2},
-    {CpuLevel::avx512, x86::convertBgr565Avx512},
+#ifdef BRINKHOEF_SIMD128
+    {CpuLevel::ssse3, simd128::convertBgr565Ssse3},
 #endif
 };
 constexpr ConverterKernel rgb555[] = {
     {CpuLevel::plain, reference::convertRgb555},
-#ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::sse2, x86::convertRgb555Sse2},
-#endif
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, x86::convertRgb555Avx2},
-    {CpuLevel::avx512, x86::convertRgb555Avx512},
+#ifdef BRINKHOEF_SIMD128
+    {CpuLevel::ssse3, simd128::convertRgb555Ssse3},
 #endif
 };
 constexpr ConverterKernel bgr555[] = {
     {CpuLevel::plain, reference::convertBgr555},
-#ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::sse2, x86::convertBgr555Sse2},
-#endif
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, x86::convertBgr555Avx2},
-    {CpuLevel::avx512, x86::convertBgr555Avx512},
+#ifdef BRINKHOEF_SIMD128
+    {CpuLevel::ssse3, simd128::convertBgr555Ssse3},
 #endif
 };
 
 constexpr ConverterKernel abgr32[] = {
     {CpuLevel::plain, reference::convertAbgr32},
-#ifdef BRINKHOEF_SSE_VARIANTS
-    {CpuLevel::ssse3, x86::convertAbgr32Ssse3},
+#ifdef BRINKHOEF_SIMD128
+    {CpuLevel::ssse3, simd128::convertAbgr32Ssse3},
 #endif
 };
 

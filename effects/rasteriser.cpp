@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <utility>
 
 #include "base/cpu.h"
 #include "base/rounding.h"
 
-#ifdef BRINKHOEF_AVX_VARIANTS
-#include <immintrin.h>
+#ifdef BRINKHOEF_SIMD128
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -55,53 +54,82 @@ int ceilToInt(double v)
 #endif
 }
 
-// The steps of a fill that the instruction set can speed up: ceilings (two in every row)
-// and span stores. Each variant gives the same integers and the same bytes.
+// The two sides of a stretch of rows, where they cross the current row and how far they
+// move from one row to the next.
+struct Sides {
+    float left, right, leftSlope, rightSlope;
+};
+
+// What of a fill the instruction set can speed up: the rows of a stretch, two ceilings and a
+// span store each. Each variant gives the same integers and the same bytes.
 struct PlainOps {
-    static int ceil(double v) { return ceilToInt(v); }
     // ceil(x) clamped to [0, width]: the same span as clipping after the ceiling, also for
     // an infinite x (an edge crossing one sample row with a slope beyond float range).
     static int clampedCeil(float x, float width) { return ceilToInt(std::min(std::max(0.0f, x), width)); }
-    // count 0 or less: an empty span.
-    static void storeSpan(Pixel* row, int count, Pixel colour)
+    // Fills rows of width pixels from row on, leaving the sides on the row after them. room:
+    // the pixels from row to the end of the buffer, which the plain form does not need.
+    static void fillRows(Pixel* row, int rows, int width, std::ptrdiff_t /*room*/, float clampWidth, Sides& sides,
+                         Pixel colour)
     {
         const Pixel rgb = colour & 0xFFFFFFu;
-        for (int i = 0; i < count; ++i)
-            row[i] = (row[i] & 0xFF000000u) | rgb;
+        for (int r = 0; r < rows; ++r, row += width) {
+            const int first = clampedCeil(sides.left, clampWidth), end = clampedCeil(sides.right, clampWidth);
+            for (int i = first; i < end; ++i)
+                row[i] = (row[i] & 0xFF000000u) | rgb;
+            sides.left = sides.left + sides.leftSlope;
+            sides.right = sides.right + sides.rightSlope;
+        }
     }
 };
 
-#ifdef BRINKHOEF_AVX_VARIANTS
-struct Avx512Ops {
-    // The conversion rounds up by itself (embedded rounding), MXCSR untouched.
-    BRINKHOEF_TARGET_AVX512 static int ceil(double v)
+#ifdef BRINKHOEF_SIMD128
+// The 128-bit form, SSE2 intrinsics (WebAssembly SIMD too): both sides in one register,
+// stepped and rounded up together, and spans in vectors of four pixels.
+struct Sse2Ops {
+    static void fillRows(Pixel* row, int rows, int width, std::ptrdiff_t room, float clampWidth, Sides& sides,
+                         Pixel colour)
     {
-        return _mm_cvt_roundsd_si32(_mm_set_sd(v), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
-    }
-    BRINKHOEF_TARGET_AVX512 static int clampedCeil(float x, float width)
-    {
-        const __m128 clamped = _mm_min_ss(_mm_max_ss(_mm_set_ss(x), _mm_setzero_ps()), _mm_set_ss(width));
-        return _mm_cvt_roundss_si32(clamped, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
-    }
-    // Byte-masked stores write the three colour bytes of 16 pixels without reading them. A
-    // span of 16 or more is stored up to the next 64-byte boundary first, so that its full
-    // stores do not straddle cache lines. The tail is one more store under a shorter
-    // mask, made even for an empty span (an empty mask touches no memory): empty spans come
-    // and go unpredictably in small triangles.
-    BRINKHOEF_TARGET_AVX512 static void storeSpan(Pixel* row, int count, Pixel colour)
-    {
-        const __m512i rgb = _mm512_set1_epi32(int(colour & 0xFFFFFFu));
-        constexpr std::uint64_t colourBytes = 0x7777777777777777ull;
-        if (count >= 16) {
-            const int head = int(-(reinterpret_cast<std::uintptr_t>(row) / sizeof(Pixel)) & 15);
-            _mm512_mask_storeu_epi8(row, colourBytes & ((std::uint64_t(1) << (4 * head)) - 1), rgb);
-            row += head;
-            count -= head;
-            for (; count >= 16; count -= 16, row += 16)
-                _mm512_mask_storeu_epi8(row, colourBytes, rgb);
+        const __m128i colourBytes = _mm_set1_epi32(0xFFFFFF), colours = _mm_set1_epi32(int(colour & 0xFFFFFFu));
+        const __m128d toInteger = _mm_set1_pd(0x1.8p52), widths = _mm_set1_pd(clampWidth);
+        const __m128 slopes = _mm_setr_ps(sides.leftSlope, sides.rightSlope, 0.0f, 0.0f);
+        __m128 x = _mm_setr_ps(sides.left, sides.right, 0.0f, 0.0f);
+        for (int r = 0; r < rows; ++r, row += width, room -= width) {
+            // PlainOps' clamped ceilings, as doubles: adding 1.5 * 2^52 leaves a double's
+            // nearest integer (ties to even) in its low 32 bits, and one is added where that
+            // fell short. A NaN x takes the maximum's second operand, 0, as std::max gives it.
+            const __m128d clamped = _mm_min_pd(_mm_max_pd(_mm_cvtps_pd(x), _mm_setzero_pd()), widths);
+            const __m128d shifted = _mm_add_pd(clamped, toInteger);
+            const __m128i fellShort = _mm_castpd_si128(_mm_cmplt_pd(_mm_sub_pd(shifted, toInteger), clamped));
+            const __m128i ceilings = _mm_sub_epi32(_mm_castpd_si128(shifted), fellShort);
+            const int first = _mm_cvtsi128_si32(ceilings), end = _mm_cvtsi128_si32(_mm_shuffle_epi32(ceilings, 2));
+            storeSpan(row + first, end - first, colourBytes, colours, room - first);
+            x = _mm_add_ps(x, slopes);
         }
-        const int tail = std::max(count, 0);  // below 16 here
-        _mm512_mask_storeu_epi8(row, colourBytes & ((std::uint64_t(1) << (4 * tail)) - 1), rgb);
+        sides.left = _mm_cvtss_f32(x);
+        sides.right = _mm_cvtss_f32(_mm_shuffle_ps(x, x, 1));
+    }
+    // Most spans of the meshes are four pixels or fewer, a third of them empty: such a span is
+    // one vector whose lanes past its end write back what they read, with no branch on its
+    // length, which changes unpredictably from row to row. Longer spans take whole vectors
+    // first. Near the buffer's end (room pixels from at on) single pixels take the rest.
+    static void storeSpan(Pixel* at, int count, __m128i colourBytes, __m128i colours, std::ptrdiff_t room)
+    {
+        int i = 0;
+        for (; count - i > 4 && i + 4 <= room; i += 4) {
+            __m128i* four = reinterpret_cast<__m128i*>(at + i);
+            _mm_storeu_si128(four, _mm_or_si128(_mm_andnot_si128(colourBytes, _mm_loadu_si128(four)), colours));
+        }
+        if (i + 4 <= room) {
+            __m128i* four = reinterpret_cast<__m128i*>(at + i);
+            const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(count - i), _mm_setr_epi32(0, 1, 2, 3));
+            const __m128i old = _mm_loadu_si128(four);
+            _mm_storeu_si128(four, _mm_or_si128(_mm_andnot_si128(_mm_and_si128(inside, colourBytes), old),
+                                                _mm_and_si128(inside, colours)));
+            return;
+        }
+        const Pixel rgb = Pixel(_mm_cvtsi128_si32(colours));
+        for (; i < count; ++i)
+            at[i] = (at[i] & 0xFF000000u) | rgb;
     }
 };
 #endif
@@ -174,13 +202,12 @@ namespace {
 
 // Sets the walker on its active segment; returns the sample rows it covers (0: none, and
 // the walker is left as it was).
-template <class Ops>
 int startSegment(EdgeWalker& w)
 {
     const Point& from = *w.chain[w.segment - 1];  // lower end
     const Point& to = *w.chain[w.segment];        // upper end
-    const int topRow = Ops::ceil(to.y);
-    const int rows = Ops::ceil(from.y) - topRow;
+    const int topRow = ceilToInt(to.y);
+    const int rows = ceilToInt(from.y) - topRow;
     if (rows <= 0)
         return 0;
     w.slope = float((double(from.x) - to.x) / (double(from.y) - to.y));
@@ -217,7 +244,7 @@ void sortByY(const Point (&points)[3], Point& top, Point& middle, Point& bottom)
 // first visible row at the x that stepping through them would have given, to the bit.
 template <class Ops, bool ShortOnLeft>
 void walkRows(const EdgeWalker& longSide, const EdgeWalker& shortSide, const EdgeWalker& lower, int y, int rows,
-              int turn, Pixel colour, Pixel* pixels, int width)
+              int turn, Pixel colour, Pixel* pixels, int width, int height)
 {
     // Clamping to a float width is exact up to 2^24, and x never gets near that (it stays
     // within a few times 2^20, or is infinite).
@@ -233,15 +260,26 @@ void walkRows(const EdgeWalker& longSide, const EdgeWalker& shortSide, const Edg
         shortX = stepEdge(lower.x, lower.slope, hidden - turn - 1);
         shortSlope = lower.slope;
     }
-    y += hidden;
-    for (int i = hidden; i < rows; ++i, ++y) {
-        const int first = Ops::clampedCeil(ShortOnLeft ? shortX : longX, clampWidth);
-        const int end = Ops::clampedCeil(ShortOnLeft ? longX : shortX, clampWidth);
-        Ops::storeSpan(pixels + std::ptrdiff_t(y) * width + first, end - first, colour);
-        longX = longX + longSlope;
-        shortX = i == turn ? lower.x : shortX + shortSlope;
-        shortSlope = i == turn ? lower.slope : shortSlope;
+    // Rows hidden .. turn on the short side's upper segment, the rest on its lower one.
+    Pixel* row = pixels + std::ptrdiff_t(y + hidden) * width;
+    std::ptrdiff_t room = std::ptrdiff_t(height - y - hidden) * width;
+    auto fill = [&](int count) {
+        Sides sides = ShortOnLeft ? Sides{shortX, longX, shortSlope, longSlope}
+                                  : Sides{longX, shortX, longSlope, shortSlope};
+        Ops::fillRows(row, count, width, room, clampWidth, sides, colour);
+        longX = ShortOnLeft ? sides.right : sides.left;
+        row += std::ptrdiff_t(count) * width;
+        room -= std::ptrdiff_t(count) * width;
+    };
+    int i = hidden;
+    if (i <= turn) {
+        const int upperEnd = std::min(turn + 1, rows);
+        fill(upperEnd - i);
+        i = upperEnd;
+        shortX = lower.x;
+        shortSlope = lower.slope;
     }
+    fill(rows - i);
 }
 
 // The fill proper, for a triangle whose coordinates all lie within +-coordinateLimit.
@@ -278,15 +316,15 @@ void fillWithinLimit(const Point (&points)[3], Pixel colour, Pixel* pixels, int 
     shortSide.chain[1] = &q;
     shortSide.chain[2] = &p;
     shortSide.segment = 2;
-    if (startSegment<Ops>(longSide) == 0)
+    if (startSegment(longSide) == 0)
         return;
     // The short side's lower segment depends on Q and R alone, so it is set up before the
     // walk rather than where the side turns the corner at Q: the same values, and a walk
     // with no branch at the corner.
     EdgeWalker lower = shortSide;
     lower.segment = 1;
-    const int lowerRows = startSegment<Ops>(lower);
-    const int upperRows = startSegment<Ops>(shortSide);
+    const int lowerRows = startSegment(lower);
+    const int upperRows = startSegment(shortSide);
     if (upperRows == 0) {
         if (lowerRows == 0)
             return;
@@ -295,13 +333,13 @@ void fillWithinLimit(const Point (&points)[3], Pixel colour, Pixel* pixels, int 
 
     // The long side covers the rows of both short segments, so it sets the length of the
     // walk, which ends early at the bottom of the buffer.
-    const int y = Ops::ceil(p.y);
+    const int y = ceilToInt(p.y);
     const int rows = std::min(longSide.rowsLeft, height - y);
     const int turn = upperRows - 1;  // the short side's last row on its upper segment
     if (&shortSide == &leftWalker)
-        walkRows<Ops, true>(longSide, shortSide, lower, y, rows, turn, colour, pixels, width);
+        walkRows<Ops, true>(longSide, shortSide, lower, y, rows, turn, colour, pixels, width, height);
     else
-        walkRows<Ops, false>(longSide, shortSide, lower, y, rows, turn, colour, pixels, width);
+        walkRows<Ops, false>(longSide, shortSide, lower, y, rows, turn, colour, pixels, width, height);
 }
 
 using FillWithinLimit = void (*)(const Point (&)[3], Pixel, Pixel*, int, int);
@@ -312,11 +350,10 @@ __attribute__((flatten)) void fillPlain(const Point (&points)[3], Pixel colour, 
     fillWithinLimit<PlainOps>(points, colour, pixels, width, height);
 }
 
-#ifdef BRINKHOEF_AVX_VARIANTS
-BRINKHOEF_TARGET_AVX512 __attribute__((flatten)) void fillAvx512(const Point (&points)[3], Pixel colour,
-                                                                 Pixel* pixels, int width, int height)
+#ifdef BRINKHOEF_SIMD128
+__attribute__((flatten)) void fillSse2(const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
 {
-    fillWithinLimit<Avx512Ops>(points, colour, pixels, width, height);
+    fillWithinLimit<Sse2Ops>(points, colour, pixels, width, height);
 }
 #endif
 
@@ -400,8 +437,8 @@ void fillTriangleUsing(const Triangle2D& tri, Pixel colour, Pixel* pixels, int w
 
 const FillVariant variants[] = {
     {CpuLevel::plain, fillTriangleUsing<fillPlain>},
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx512, fillTriangleUsing<fillAvx512>},
+#ifdef BRINKHOEF_SIMD128
+    {CpuLevel::sse2, fillTriangleUsing<fillSse2>},
 #endif
 };
 

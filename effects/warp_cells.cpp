@@ -27,12 +27,8 @@ void drawCellsOneByOne(Pixel* pixels)
 
 const WarpDrawVariant variants[] = {
     {CpuLevel::plain, drawWarpCellReference, drawCellsOneByOne},
-#ifdef BRINKHOEF_SSE_VARIANTS
+#ifdef BRINKHOEF_SIMD128
     {CpuLevel::sse2, drawWarpCellReference, warp::drawCellsSse2},
-#endif
-#ifdef BRINKHOEF_AVX_VARIANTS
-    {CpuLevel::avx2, warp::drawCellAvx2, warp::drawCellsAvx2},
-    {CpuLevel::avx512, warp::drawCellAvx512, warp::drawCellsAvx512},
 #endif
 };
 

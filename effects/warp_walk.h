@@ -1,6 +1,6 @@
 #pragma once
-// What the forms of the warp cells share: the window's layout, when the exact walks of the
-// vector forms apply, and the grid read as columns. Only for warp_cells*.cpp.
+// What the forms of the warp cells share: the window's layout, when the exact walk of the
+// vector form applies, and the grid read as columns. Only for warp_cells*.cpp.
 #include <cmath>
 
 #include "base/cpu.h"
@@ -31,39 +31,19 @@ inline bool sumsExactly(float value)
     return magnitude == 0.0f || (magnitude >= 0x1p-8f && magnitude < 0x1p15f);
 }
 
-inline bool cornersSumExactly(const CellCorners& k)
-{
-    const float values[] = {k.uTL, k.vTL, k.uTR, k.vTR, k.uBL, k.vBL, k.uBR, k.vBR};
-    for (float value : values)
-        if (!sumsExactly(value))
-            return false;
-    return true;
-}
-
 // What a walk down the columns of cells needs of the grid: the top point of each grid
 // column, the change per pixel row down each of its cells (a cell's difference divided by
 // 8), and whether every value of the column sums exactly.
 struct ColumnSums {
-    alignas(64) double uDown[warpGridSize][cellCount], vDown[warpGridSize][cellCount];
-    alignas(64) double uDownAcross[cellCount][cellCount], vDownAcross[cellCount][cellCount];  // next minus this
+    double uDown[warpGridSize][cellCount], vDown[warpGridSize][cellCount];
+    double uDownAcross[cellCount][cellCount], vDownAcross[cellCount][cellCount];  // next minus this
     double uTop[warpGridSize], vTop[warpGridSize];
     bool exact[warpGridSize];
 };
 
-#ifdef BRINKHOEF_SSE_VARIANTS
-// Its cells one at a time are the plain form's.
+#ifdef BRINKHOEF_SIMD128
+// The 128-bit form (warp_cells_simd128.cpp); its cells one at a time are the plain form's.
 void drawCellsSse2(Pixel* pixels);
-#endif
-
-#ifdef BRINKHOEF_AVX_VARIANTS
-// The grid's columns as they lie in memory, four (u, v) points a load. The AVX-512 walk reads
-// them this way too: every processor with it has AVX2, and wider loads gain nothing measurable.
-BRINKHOEF_TARGET_AVX2 void readColumnSums(ColumnSums& g);
-
-BRINKHOEF_TARGET_AVX2 void drawCellAvx2(Pixel* pixels, int x, int y, const CellCorners& corners);
-BRINKHOEF_TARGET_AVX2 void drawCellsAvx2(Pixel* pixels);
-BRINKHOEF_TARGET_AVX512 void drawCellAvx512(Pixel* pixels, int x, int y, const CellCorners& corners);
-BRINKHOEF_TARGET_AVX512 void drawCellsAvx512(Pixel* pixels);
 #endif
 
 }  // namespace warp

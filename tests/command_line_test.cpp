@@ -68,6 +68,10 @@ TEST(Options, ParsesEveryModeAndRejectsWhatMakesNoSense)
         {{"--overwrite"}, false, M::demo},
         {{"--timedemo", "10", "--overwrite"}, false, M::demo},
         {{"--record", "out", "--frames", "3", "--overwrite=yes"}, false, M::demo},
+        {{"--data", "somewhere", "--window"}, true, M::demo},
+        {{"--record", "out", "--frames", "3", "--data=somewhere"}, true, M::record},
+        {{"--data"}, false, M::demo},
+        {{"--data", ""}, false, M::demo},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"brinkhoef"};

@@ -18,21 +18,32 @@ using L = CpuLevel;
 
 TEST(Cpu, TheSettingOnlyEverLowersTheLevel)
 {
+    // What a complaint ends with: none, a level of earlier builds (replaced by the level used),
+    // or a name that is no level at all.
     struct Case {
         L detected;
         const char* setting;
         L expected;
-        bool complains;
+        const char* complaint;
     };
     const Case cases[] = {
-        {L::avx512, nullptr, L::avx512, false},  {L::avx2, "", L::avx2, false},
-        {L::avx512, "plain", L::plain, false},   {L::avx512, "sse2", L::sse2, false},
-        {L::avx512, "ssse3", L::ssse3, false},   {L::avx512, "avx2", L::avx2, false},
-        {L::avx512, "avx512", L::avx512, false}, {L::avx2, "avx512", L::avx2, false},
-        {L::sse2, "avx2", L::sse2, false},       {L::plain, "sse2", L::plain, false},
-        {L::avx2, "AVX2", L::avx2, true},        {L::avx2, "avx", L::avx2, true},
-        {L::avx512, "avx2 ", L::avx512, true},   {L::avx512, "sse4", L::avx512, true},
-        {L::ssse3, "0", L::ssse3, true},
+        {L::ssse3, nullptr, L::ssse3, nullptr},
+        {L::sse2, "", L::sse2, nullptr},
+        {L::ssse3, "plain", L::plain, nullptr},
+        {L::ssse3, "sse2", L::sse2, nullptr},
+        {L::ssse3, "ssse3", L::ssse3, nullptr},
+        {L::sse2, "ssse3", L::sse2, nullptr},
+        {L::plain, "sse2", L::plain, nullptr},
+        // The wide levels are gone: the highest there is, still no more than the processor has.
+        {L::ssse3, "avx2", L::ssse3, "no longer has; using ssse3\n"},
+        {L::ssse3, "avx512", L::ssse3, "no longer has; using ssse3\n"},
+        {L::sse2, "avx512", L::sse2, "no longer has; using sse2\n"},
+        {L::plain, "avx2", L::plain, "no longer has; using plain\n"},
+        {L::ssse3, "AVX2", L::ssse3, "; ignored\n"},
+        {L::ssse3, "avx", L::ssse3, "; ignored\n"},
+        {L::sse2, "ssse3 ", L::sse2, "; ignored\n"},
+        {L::ssse3, "sse4", L::ssse3, "; ignored\n"},
+        {L::ssse3, "0", L::ssse3, "; ignored\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(unset)");
@@ -42,9 +53,12 @@ TEST(Cpu, TheSettingOnlyEverLowersTheLevel)
 #ifdef __EMSCRIPTEN__
         continue;  // emscripten writes stderr past the descriptor GoogleTest captures
 #endif
-        if (c.complains) {
+        if (c.complaint) {
+            const std::string end = c.complaint;
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            EXPECT_EQ(err.rfind(std::string("brinkhoef: BRINKHOEF_CPU=") + c.setting, 0), 0u) << err;
+            EXPECT_EQ(err.rfind(std::string("brinkhoef: BRINKHOEF_CPU=") + c.setting + " ", 0), 0u) << err;
+            EXPECT_TRUE(err.size() >= end.size() && err.compare(err.size() - end.size(), end.size(), end) == 0)
+                << err;
         } else {
             EXPECT_EQ(err, "");
         }
@@ -53,9 +67,9 @@ TEST(Cpu, TheSettingOnlyEverLowersTheLevel)
 
 TEST(Cpu, NamesAreThoseTheSettingTakes)
 {
-    for (L level : {L::plain, L::sse2, L::ssse3, L::avx2, L::avx512}) {
+    for (L level : {L::plain, L::sse2, L::ssse3}) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(cappedCpuLevel(L::avx512, cpuLevelName(level)), level);
+        EXPECT_EQ(cappedCpuLevel(L::ssse3, cpuLevelName(level)), level);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
@@ -69,36 +83,39 @@ TEST(Cpu, PicksTheHighestRowTheLevelAllows)
 {
     // Tables with gaps: a level between two rows takes the lower one.
     const Row plainOnly[] = {{L::plain, 0}};
-    const Row gaps[] = {{L::plain, 0}, {L::ssse3, 1}, {L::avx512, 2}};
+    const Row gaps[] = {{L::plain, 0}, {L::ssse3, 1}};
     struct Case {
         std::span<const Row> rows;
         L level;
         int expected;
     };
     const Case cases[] = {
-        {plainOnly, L::plain, 0}, {plainOnly, L::avx512, 0}, {gaps, L::plain, 0}, {gaps, L::sse2, 0},
-        {gaps, L::ssse3, 1},      {gaps, L::avx2, 1},        {gaps, L::avx512, 2},
+        {plainOnly, L::plain, 0}, {plainOnly, L::ssse3, 0}, {gaps, L::plain, 0},
+        {gaps, L::sse2, 0},       {gaps, L::ssse3, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pickVariant(c.rows, c.level).id, c.expected) << cpuLevelName(c.level);
 }
 
 #ifdef BRINKHOEF_PROGRAM  // where there is a program to run
-TEST(Cpu, TheProgramSaysOnceThatItIgnoresAnUnknownSetting)
+TEST(Cpu, TheProgramSaysOnceWhatItMakesOfASettingThatIsNoLevel)
 {
-    TempDir dir;
-    const ProcessResult r = runProcess({BRINKHOEF_PROGRAM, "--record", dir.path, "--frames", "2"}, BRINKHOEF_BINARY_DIR,
-                                       {"BRINKHOEF_CPU=fastest"}, 120);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    // Other lines may come (a missing font, the sanitizer's report): one is about the setting.
-    std::istringstream lines(r.err);
-    int aboutTheSetting = 0;
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("BRINKHOEF_CPU") != std::string::npos) {
-            ++aboutTheSetting;
-            EXPECT_EQ(line.rfind("brinkhoef: BRINKHOEF_CPU=fastest ", 0), 0u) << line;
-        }
-    EXPECT_EQ(aboutTheSetting, 1) << r.err;
+    for (const std::string setting : {"fastest", "avx512"}) {
+        SCOPED_TRACE(setting);
+        TempDir dir;
+        const ProcessResult r = runProcess({BRINKHOEF_PROGRAM, "--record", dir.path, "--frames", "2"},
+                                           BRINKHOEF_BINARY_DIR, {"BRINKHOEF_CPU=" + setting}, 120);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        // Other lines may come (a missing font, the sanitizer's report): one is about the setting.
+        std::istringstream lines(r.err);
+        int aboutTheSetting = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("BRINKHOEF_CPU") != std::string::npos) {
+                ++aboutTheSetting;
+                EXPECT_EQ(line.rfind("brinkhoef: BRINKHOEF_CPU=" + setting + " ", 0), 0u) << line;
+            }
+        EXPECT_EQ(aboutTheSetting, 1) << r.err;
+    }
 }
 #endif
 

@@ -138,21 +138,15 @@ TEST(DataFileReports, EachUnusableFileGetsOneLineWithItsPathAndReasonAndTheDemoR
     }
 }
 
-TEST(DataFileReports, NoDataFolderIsSaidOnceNamingTheWorkingDirectory)
+TEST(DataFileReports, TheFilesTheBuildMadeAreAllUsable)
 {
-    TempDir dir;
-    const ProcessResult r = runProcess({BRINKHOEF_PROGRAM, "--record", "frames", "--frames", "2"}, dir.path);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    const std::string line =
-        "brinkhoef: the working directory " + fs::canonical(dir.path).string() + " has no data/ with the demo's files";
-    EXPECT_EQ(linesNaming(r.err, "data/"), std::vector<std::string>{line}) << "instead of a line for each file";
-
     if (!BRINKHOEF_DATA_BUILT)
-        return;
+        GTEST_SKIP() << "this build makes no data files";
+    TempDir dir;
     const ProcessResult shipped =
         runProcess({BRINKHOEF_PROGRAM, "--record", dir.path + "/shipped", "--frames", "2"}, BRINKHOEF_BINARY_DIR);
     EXPECT_EQ(shipped.exitCode, 0);
-    EXPECT_EQ(shipped.err, "") << "the files the build made are all usable";
+    EXPECT_EQ(shipped.err, "");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The installed demo: the launcher finds the program and its data from anywhere (through
-// symlinks too), a record directory given relative to where the user stands ends up there,
-// the manual's examples run as printed, the icons are cut from a frame of the demo, and
-// uninstall leaves the prefix as it found it.
+// The installed demo: the program finds its data from anywhere (through symlinks too), a
+// record directory given relative to where the user stands ends up there, the data is a
+// component of its own, the manual's examples run as printed, the icons are cut from a frame
+// of the demo, and uninstall leaves the prefix as it found it.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string binaryDir = BRINKHOEF_BINARY_DIR;
+// Under the prefix, as configured (bin/ and share/brinkhoef/ unless a packager chose others).
+const std::string binDir = BRINKHOEF_INSTALL_BINDIR;
+const std::string dataDir = BRINKHOEF_INSTALL_DATADIR;
 
 bool haveData()
 {
@@ -72,14 +76,45 @@ public:
     SharedInstallFiles& operator=(const SharedInstallFiles&) = delete;
 
 private:
-    static constexpr const char* names[] = {"install_manifest.txt", "install_directories.txt"};
+    static constexpr const char* names[] = {"install_manifest.txt", "install_manifest_data.txt",
+                                            "install_manifest_program.txt", "install_directories.txt"};
     int lock = -1;
     std::vector<std::optional<std::string>> saved;
 };
 
-ProcessResult install(const std::string& prefix)
+// All of it, or one component ("data", "program").
+ProcessResult install(const std::string& prefix, const std::string& component = "")
 {
-    return runProcess({"cmake", "--install", binaryDir, "--prefix", prefix}, "", {}, 100);
+    std::vector<std::string> command = {"cmake", "--install", binaryDir, "--prefix", prefix};
+    if (!component.empty())
+        command.insert(command.end(), {"--component", component});
+    return runProcess(command, "", {}, 100);
+}
+
+std::vector<std::string> filesUnder(const fs::path& root)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (!entry.is_directory())
+            files.push_back(fs::relative(entry.path(), root).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A recording of frame 71 whose background came from the installed data: the band left of
+// the effect window is lit.
+void expectInstalledBackground(const std::string& program, const std::string& cwd)
+{
+    const ProcessResult record = runProcess({program, "--record", "out/frames", "--frames", "72"}, cwd);
+    ASSERT_EQ(record.exitCode, 0) << record.err;
+    EXPECT_EQ(record.err, "");
+    RgbImage frame;
+    ASSERT_TRUE(readPngRgb(cwd + "/out/frames/frame-000071.png", frame));
+    bool bandLit = false;
+    for (int y = 80; y < 400 && !bandLit; ++y)
+        bandLit = std::any_of(&frame.rgb[y * 1920], &frame.rgb[y * 1920 + 30], [](std::uint8_t b) { return b != 0; });
+    EXPECT_TRUE(bandLit);
+    fs::remove_all(cwd + "/out");
 }
 
 ProcessResult uninstall()
@@ -147,7 +182,7 @@ std::vector<std::string> manualExamples(const std::string& roff)
 
 }  // namespace
 
-TEST(Install, LauncherRunsTheDemoWithItsDataFromAnUnrelatedDirectory)
+TEST(Install, TheProgramFindsItsDataFromAnUnrelatedDirectory)
 {
     if (!haveData())
         GTEST_SKIP() << "this build has no data files to install";
@@ -157,38 +192,31 @@ TEST(Install, LauncherRunsTheDemoWithItsDataFromAnUnrelatedDirectory)
         const ProcessResult installed = install(prefix.path);
         ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
     }
-    for (const char* file : {"bin/brinkhoef", "lib/brinkhoef/brinkhoef", "lib/brinkhoef/data/base.tga",
-                             "lib/brinkhoef/data/font-license.txt", "share/man/man6/brinkhoef.6",
-                             "share/applications/brinkhoef.desktop", "share/icons/hicolor/256x256/apps/brinkhoef.png",
-                             "share/icons/hicolor/48x48/apps/brinkhoef.png"})
+    for (const std::string& file :
+         {binDir + "/brinkhoef", dataDir + "/base.tga", dataDir + "/font.ttf", std::string("share/doc/brinkhoef/LICENSE"),
+          std::string("share/doc/brinkhoef/font-license.txt"), std::string("share/man/man6/brinkhoef.6"),
+          std::string("share/applications/io.github.brinkhoef.brinkhoef.desktop"),
+          std::string("share/metainfo/io.github.brinkhoef.brinkhoef.metainfo.xml"),
+          std::string("share/icons/hicolor/256x256/apps/brinkhoef.png"),
+          std::string("share/icons/hicolor/48x48/apps/brinkhoef.png")})
         EXPECT_TRUE(fs::exists(fs::path(prefix.path) / file)) << file;
 
-    const std::string launcher = prefix.path + "/bin/brinkhoef";
-    const ProcessResult version = runProcess({launcher, "--version"}, elsewhere.path);
+    const std::string program = prefix.path + "/" + binDir + "/brinkhoef";
+    const ProcessResult version = runProcess({program, "--version"}, elsewhere.path);
     EXPECT_EQ(version.exitCode, 0) << version.err;
     EXPECT_EQ(version.out.rfind("brinkhoef ", 0), 0u);
+    expectInstalledBackground(program, elsewhere.path);
 
     // Started through links, as from ~/bin: absolute, relative, and a link to a link.
     fs::create_directory(elsewhere.path + "/links");
-    fs::create_symlink(launcher, elsewhere.path + "/links/absolute");
-    fs::create_symlink(fs::relative(launcher, elsewhere.path + "/links"), elsewhere.path + "/links/relative");
+    fs::create_symlink(program, elsewhere.path + "/links/absolute");
+    fs::create_symlink(fs::relative(program, elsewhere.path + "/links"), elsewhere.path + "/links/relative");
     fs::create_symlink("relative", elsewhere.path + "/links/chained");
     for (const char* link : {"absolute", "relative", "chained"}) {
-        const ProcessResult linked = runProcess({"links/" + std::string(link), "--version"}, elsewhere.path);
-        EXPECT_EQ(linked.exitCode, 0) << link << ": " << linked.err;
-        EXPECT_EQ(linked.out, version.out) << link;
+        SCOPED_TRACE(link);
+        expectInstalledBackground("links/" + std::string(link), elsewhere.path);
     }
-
-    const ProcessResult record = runProcess({launcher, "--record", "out/frames", "--frames", "72"}, elsewhere.path);
-    ASSERT_EQ(record.exitCode, 0) << record.err;
-    RgbImage frame;
-    ASSERT_TRUE(readPngRgb(elsewhere.path + "/out/frames/frame-000071.png", frame));
-    // The background comes from the installed data: the band left of the effect window is lit.
-    bool bandLit = false;
-    for (int y = 80; y < 400 && !bandLit; ++y)
-        bandLit = std::any_of(&frame.rgb[y * 1920], &frame.rgb[y * 1920 + 30], [](std::uint8_t b) { return b != 0; });
-    EXPECT_TRUE(bandLit);
-    const ProcessResult joined = runProcess({launcher, "--record=joined", "--frames=1"}, elsewhere.path);
+    const ProcessResult joined = runProcess({program, "--record=joined", "--frames=1"}, elsewhere.path);
     EXPECT_EQ(joined.exitCode, 0) << joined.err;
     EXPECT_TRUE(fs::exists(elsewhere.path + "/joined/frame-000000.png"));
 
@@ -196,14 +224,42 @@ TEST(Install, LauncherRunsTheDemoWithItsDataFromAnUnrelatedDirectory)
     EXPECT_EQ(manual.exitCode, 0);
     const std::string text = withoutOverstrikes(manual.out);
     EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
+    // Justified text spreads its words as the line falls: any run of blanks between them.
+    EXPECT_TRUE(std::regex_search(text, std::regex("MIT\\s+licence"))) << text;
     // The manual names where this install put the data.
-    EXPECT_NE(text.find(prefix.path + "/lib/brinkhoef/data/music.mp3"), std::string::npos) << text;
-    const ProcessResult desktop =
-        runProcess({"desktop-file-validate", prefix.path + "/share/applications/brinkhoef.desktop"});
+    EXPECT_NE(text.find(prefix.path + "/" + dataDir + "/music.mp3"), std::string::npos) << text;
+    const std::string desktopFile = prefix.path + "/share/applications/io.github.brinkhoef.brinkhoef.desktop";
+    const ProcessResult desktop = runProcess({"desktop-file-validate", desktopFile});
     EXPECT_EQ(desktop.exitCode, 0) << desktop.out << desktop.err;
     EXPECT_EQ(desktop.out + desktop.err, "") << "no warnings or hints either";
-    const std::string entry = readFile(prefix.path + "/share/applications/brinkhoef.desktop").value_or("");
+    const std::string entry = readFile(desktopFile).value_or("");
     EXPECT_NE(entry.find("\nIcon=brinkhoef\n"), std::string::npos) << entry;
+    // The window's class (X11) and app_id (Wayland) are "brinkhoef", not the entry's id: this
+    // ties the window to the entry, and so to its icon, in docks and task lists.
+    EXPECT_NE(entry.find("\nStartupWMClass=brinkhoef\n"), std::string::npos) << entry;
+}
+
+// A package of the files that are the same on every architecture takes the data component.
+TEST(Install, TheDataIsAComponentOfItsOwn)
+{
+    if (!haveData())
+        GTEST_SKIP() << "this build has no data files to install";
+    TempDir data, program;
+    {
+        SharedInstallFiles shared;
+        const ProcessResult dataInstalled = install(data.path, "data");
+        ASSERT_EQ(dataInstalled.exitCode, 0) << dataInstalled.out << dataInstalled.err;
+        const ProcessResult programInstalled = install(program.path, "program");
+        ASSERT_EQ(programInstalled.exitCode, 0) << programInstalled.out << programInstalled.err;
+    }
+    std::vector<std::string> expected = {"share/doc/brinkhoef/font-license.txt"};
+    for (const char* name : {"26.sv", "base.tga", "feto2.sv", "font.ttf", "music.mp3", "texture.tga"})
+        expected.push_back(dataDir + "/" + name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesUnder(data.path), expected);
+    for (const std::string& file : filesUnder(program.path))
+        EXPECT_NE(file.rfind(dataDir + "/", 0), 0u) << file;
+    EXPECT_TRUE(fs::exists(program.path + "/" + binDir + "/brinkhoef"));
 }
 
 TEST(Install, UninstallPutsThePrefixBackAsItWas)
@@ -214,16 +270,19 @@ TEST(Install, UninstallPutsThePrefixBackAsItWas)
         const char* name;
         std::vector<const char*> directories;  // there before the install, some of them empty
         std::vector<const char*> files;
-        int installs;
+        std::vector<const char*> installs;  // the components installed in turn; "": all of them
     };
     const Case cases[] = {
-        {"a prefix that does not exist yet", {}, {}, 1},
-        {"installed twice", {}, {}, 2},
+        {"a prefix that does not exist yet", {}, {}, {""}},
+        {"installed twice", {}, {}, {"", ""}},
         {"beside other programs",
          {"prefix/bin", "prefix/lib", "prefix/share/man/man6", "prefix/share/icons/hicolor/48x48/apps",
-          "prefix/share/applications"},
-         {"prefix/bin/other", "prefix/share/applications/other.desktop", "prefix/share/icons/hicolor/index.theme"},
-         1},
+          "prefix/share/applications", "prefix/share/doc"},
+         {"prefix/bin/other", "prefix/share/applications/other.desktop", "prefix/share/icons/hicolor/index.theme",
+          "prefix/share/doc/other"},
+         {""}},
+        {"each component on its own", {}, {}, {"data", "program"}},
+        {"the data, then all of it", {"prefix/share"}, {}, {"data", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,8 +294,8 @@ TEST(Install, UninstallPutsThePrefixBackAsItWas)
         const auto before = tree(root.path);
         const std::string prefix = root.path + "/prefix";
         SharedInstallFiles shared;
-        for (int i = 0; i < c.installs; ++i) {
-            const ProcessResult installed = install(prefix);
+        for (const char* component : c.installs) {
+            const ProcessResult installed = install(prefix, component);
             ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
         }
         ASSERT_TRUE(fs::exists(prefix + "/share/icons/hicolor/48x48/apps/brinkhoef.png"));
@@ -249,7 +308,8 @@ TEST(Install, UninstallPutsThePrefixBackAsItWas)
 TEST(Install, UninstallWithoutAnInstallSaysSo)
 {
     SharedInstallFiles shared;
-    fs::remove(binaryDir + "/install_manifest.txt");
+    for (const char* manifest : {"install_manifest.txt", "install_manifest_data.txt", "install_manifest_program.txt"})
+        fs::remove(binaryDir + "/" + manifest);
     const ProcessResult removed = uninstall();
     EXPECT_NE(removed.exitCode, 0);
     // cmake may say more around it (a re-run of the configuration, make's own lines).
@@ -273,7 +333,7 @@ TEST(Install, TheManualsExamplesRunAsPrintedFromTheInstalledCommand)
     const std::vector<std::string> examples = manualExamples(*roff);
     ASSERT_EQ(examples.size(), 2u) << *roff;
     const char* path = std::getenv("PATH");
-    const std::vector<std::string> environment = {"PATH=" + prefix.path + "/bin:" + (path ? path : "/usr/bin:/bin"),
+    const std::vector<std::string> environment = {"PATH=" + prefix.path + "/" + binDir + ":" + (path ? path : "/usr/bin:/bin"),
                                                   "TMPDIR=" + work.path};
     for (const std::string& example : examples) {
         const ProcessResult r = runProcess({"sh", "-ec", example}, work.path, environment, 100);

@@ -72,7 +72,8 @@ TEST(Trig, EveryCaseIsCorrectlyRoundedByEveryFormAtBothSigns)
 }
 
 // Every case, both signs, edges and NaN, in runs of every length up to 17 from every offset,
-// so that whole and partial groups of lanes all meet every kind of argument.
+// so that a form taking several at a time meets every kind of argument in whole and partial
+// groups.
 TEST(Trig, SineAndCosineOfManyArgumentsAreThoseOfOneAtATime)
 {
     std::vector<double> arguments;

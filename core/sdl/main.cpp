@@ -1,9 +1,12 @@
 // The desktop program's entry: picks the display's window system and the platform from the
 // command line and hands over to WinMain.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "assets/data_files.h"
+#include "base/program_directory.h"
 #include "base/termination.h"
 #include "core/options.h"
 #include "core/output.h"
@@ -35,8 +38,11 @@ int main(int argc, char** argv)
         arguments.push_back(word.c_str());
     argc = int(arguments.size());
     const char* const* argumentList = arguments.data();
+    const std::string dataDirectory = environmentVariable("BRINKHOEF_DATA_DIR");
 #else
     const char* const* argumentList = argv;
+    const char* dataVariable = std::getenv("BRINKHOEF_DATA_DIR");
+    const std::string dataDirectory = dataVariable ? dataVariable : "";
 #endif
     catchTerminationSignals();
     Options options;
@@ -45,6 +51,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brinkhoef: %s (see --help)\n", error.c_str());
         return 2;
     }
+
+    // --data wins over BRINKHOEF_DATA_DIR; the installed folder's place is the build's.
+    chooseDataFolder(!options.dataFolder.empty() ? options.dataFolder : dataDirectory, programDirectory(),
+                     BRINKHOEF_INSTALLED_DATA_FROM_PROGRAM, BRINKHOEF_INSTALLED_DATA);
 
     static SystemPlatform system;
     switch (options.mode) {

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdlib>
+
 #include "base/windows/wide_text.h"
 
 std::vector<std::string> commandLineArguments()
@@ -14,4 +16,10 @@ std::vector<std::string> commandLineArguments()
         arguments.push_back(narrow(words[i]));
     LocalFree(words);
     return arguments;
+}
+
+std::string environmentVariable(const char* name)
+{
+    const wchar_t* value = _wgetenv(widen(name).c_str());
+    return value ? narrow(value) : "";
 }

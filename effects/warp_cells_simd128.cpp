@@ -1,19 +1,18 @@
-// The warp cells with SSE2, which WebAssembly SIMD runs too (base/cpu.h): whole frames walked
-// down the columns of cells as the AVX2 form walks them, a cell row of eight pixels in four
-// registers of two doubles per coordinate, the texels fetched one by one (there is no gather).
-// Made for the browser, where the plain form is several times slower than natively.
+// The warp cells in 128 bits, SSE2 intrinsics, which build for WebAssembly SIMD too
+// (base/cpu.h): whole frames walked down the columns of cells, a cell row of eight pixels in
+// four registers of two doubles per coordinate, the texels fetched one by one (there is no
+// gather).
 #include "effects/warp_walk.h"
 
-#ifdef BRINKHOEF_SSE_VARIANTS
+#ifdef BRINKHOEF_SIMD128
 #include <emmintrin.h>
 
 namespace warp {
 
 namespace {
 
-// The grid read as columns, as readColumnSums does with AVX2: the same differences of the
-// same doubles, so the same exact sums.
-void readColumnSumsSse2(ColumnSums& g)
+// The grid read as columns: each grid point's difference to the one below, in eighths.
+void readColumnSums(ColumnSums& g)
 {
     for (int i = 0; i < warpGridSize; ++i) {
         bool exact = true;
@@ -33,11 +32,6 @@ void readColumnSumsSse2(ColumnSums& g)
             g.vDownAcross[i][j] = g.vDown[i + 1][j] - g.vDown[i][j];
         }
 }
-
-// One coordinate of a cell row of eight pixels, two a register, and its change per row.
-struct RowWalk {
-    __m128d at[4], down[4];
-};
 
 // start + fx * step for fx = 0, 1/8, ..., 7/8, two at a time; exact under sumsExactly.
 void alongEight(__m128d out[4], double start, double step)
@@ -76,17 +70,37 @@ void blendFour(Pixel* at, __m128i texel)
                                          _mm_and_si128(old, _mm_set1_epi32(int(0xFF000000u)))));
 }
 
-void drawRow(Pixel* row, const RowWalk& u, const RowWalk& v)
+// The texel index of each pixel of a column of cells, row by row.
+using ColumnIndices = std::int32_t[windowSize][cellSize];
+
+// One coordinate of a column of cells down all its rows: its low 8 bits, shifted left by
+// shift, into (shift 0) or into the indices already there. A coordinate at a time keeps the
+// walk's eight registers and their steps in registers. top: the coordinate at the column's
+// top left, across: to its top right; down and downAcross: the change per row of each cell on
+// the left and how that changes across the cell.
+template <int shift>
+void walkColumn(ColumnIndices& indices, double top, double across, const double* down, const double* downAcross)
 {
-    __m128i u0, u1, v0, v1;
-    lowBytes(u.at, u0, u1);
-    lowBytes(v.at, v0, v1);
-    alignas(16) std::int32_t index[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_or_si128(_mm_slli_epi32(v0, 8), u0));
-    _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), _mm_or_si128(_mm_slli_epi32(v1, 8), u1));
-    const Pixel* t = warpTexture;
-    blendFour(row, _mm_setr_epi32(int(t[index[0]]), int(t[index[1]]), int(t[index[2]]), int(t[index[3]])));
-    blendFour(row + 4, _mm_setr_epi32(int(t[index[4]]), int(t[index[5]]), int(t[index[6]]), int(t[index[7]])));
+    __m128d at[4], step[4];
+    alongEight(at, top, across);
+    int y = 0;
+    for (int j = 0; j < cellCount; ++j) {
+        alongEight(step, down[j], downAcross[j]);
+        for (int r = 0; r < cellSize; ++r, ++y) {
+            __m128i first, second;
+            lowBytes(at, first, second);
+            __m128i* out = reinterpret_cast<__m128i*>(indices[y]);
+            if constexpr (shift == 0) {
+                _mm_store_si128(out, first);
+                _mm_store_si128(out + 1, second);
+            } else {
+                _mm_store_si128(out, _mm_or_si128(_mm_load_si128(out), _mm_slli_epi32(first, shift)));
+                _mm_store_si128(out + 1, _mm_or_si128(_mm_load_si128(out + 1), _mm_slli_epi32(second, shift)));
+            }
+            for (int k = 0; k < 4; ++k)
+                at[k] = _mm_add_pd(at[k], step[k]);
+        }
+    }
 }
 
 }  // namespace
@@ -95,27 +109,22 @@ void drawRow(Pixel* row, const RowWalk& u, const RowWalk& v)
 void drawCellsSse2(Pixel* pixels)
 {
     ColumnSums g;
-    readColumnSumsSse2(g);
+    readColumnSums(g);
+    alignas(16) ColumnIndices indices;
+    const Pixel* t = warpTexture;
     for (int i = 0; i < cellCount; ++i) {
         if (!g.exact[i] || !g.exact[i + 1]) {
             for (int j = 0; j < cellCount; ++j)
                 drawWarpCellReference(pixels, cellSize * i, cellSize * j, cellCorners(i, j));
             continue;
         }
-        RowWalk u, v;
-        alongEight(u.at, g.uTop[i], g.uTop[i + 1] - g.uTop[i]);
-        alongEight(v.at, g.vTop[i], g.vTop[i + 1] - g.vTop[i]);
+        walkColumn<0>(indices, g.uTop[i], g.uTop[i + 1] - g.uTop[i], g.uDown[i], g.uDownAcross[i]);
+        walkColumn<8>(indices, g.vTop[i], g.vTop[i + 1] - g.vTop[i], g.vDown[i], g.vDownAcross[i]);
         Pixel* row = pixels + cellSize * i;
-        for (int j = 0; j < cellCount; ++j) {
-            alongEight(u.down, g.uDown[i][j], g.uDownAcross[i][j]);
-            alongEight(v.down, g.vDown[i][j], g.vDownAcross[i][j]);
-            for (int r = 0; r < cellSize; ++r, row += windowSize) {
-                drawRow(row, u, v);
-                for (int k = 0; k < 4; ++k) {
-                    u.at[k] = _mm_add_pd(u.at[k], u.down[k]);
-                    v.at[k] = _mm_add_pd(v.at[k], v.down[k]);
-                }
-            }
+        for (const std::int32_t* index : indices) {
+            blendFour(row, _mm_setr_epi32(int(t[index[0]]), int(t[index[1]]), int(t[index[2]]), int(t[index[3]])));
+            blendFour(row + 4, _mm_setr_epi32(int(t[index[4]]), int(t[index[5]]), int(t[index[6]]), int(t[index[7]])));
+            row += windowSize;
         }
     }
 }
