@@ -49,14 +49,14 @@ std::string windowsBuild()
 
 // The zip unpacked into "Demos üé 字/" of a fresh directory.
 struct UnpackedZip : TempDir {
-    std::string folder;  // holds brinkhoef.exe, data/, ...
+    std::string name = "brinkhoef-" BRINKHOEF_VERSION "-windows-x64";
+    std::string parent = path + "/Demos \xC3\xBC\xC3\xA9 \xE5\xAD\x97";
+    std::string folder;  // parent/name, which holds brinkhoef.exe, data/, ...
     std::string failure;
 
     UnpackedZip()
     {
-        const std::string name = "brinkhoef-" BRINKHOEF_VERSION "-windows-x64";
         const std::string zip = windowsBuild() + "/" + name + ".zip";
-        const std::string parent = path + "/Demos \xC3\xBC\xC3\xA9 \xE5\xAD\x97";
         fs::create_directory(pathFromUtf8(parent));
         const ProcessResult unzip = runProcess({"cmake", "-E", "tar", "xf", zip}, parent);
         folder = parent + "/" + name;
@@ -139,11 +139,13 @@ TEST(Wine, RecordsAWholeCycleAtTenFramesASecondAsTheLinuxBuildDoesByteForByte)
     UnpackedZip zip;
     ASSERT_EQ(zip.failure, "");
     TempDir linux;
-    // Both at once, on the two cores a test machine has; into a folder named outside ASCII.
-    const std::string recorded = "frames \xC3\xBC";
-    BackgroundProcess windows(withWine({"brinkhoef.exe", "--record", recorded, "--frames", std::to_string(frames),
-                                        "--fps", "10"}),
-                              zip.folder, {"DISPLAY="});
+    // Both at once, on the two cores a test machine has. Started from the folder above its
+    // own, the program finds data/ beside itself; it records into a folder named outside
+    // ASCII, relative to where it was started.
+    const std::string recorded = zip.parent + "/frames \xC3\xBC";
+    BackgroundProcess windows(withWine({zip.name + "/brinkhoef.exe", "--record", "frames \xC3\xBC", "--frames",
+                                        std::to_string(frames), "--fps", "10"}),
+                              zip.parent, {"DISPLAY="});
     const ProcessResult native = runProcess({BRINKHOEF_PROGRAM, "--record", linux.path + "/frames", "--frames",
                                              std::to_string(frames), "--fps", "10"},
                                             BRINKHOEF_BINARY_DIR, {}, 1200);
@@ -156,7 +158,7 @@ TEST(Wine, RecordsAWholeCycleAtTenFramesASecondAsTheLinuxBuildDoesByteForByte)
     for (int n = 0; n < frames; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06d.png", n);
-        const std::string ours = zip.folder + "/" + recorded + name;
+        const std::string ours = recorded + name;
         const std::string theirs = linux.path + "/frames" + name;
         ASSERT_TRUE(fs::exists(pathFromUtf8(ours))) << "the Windows build wrote no " << name;
         if (readWhole(ours) == readWhole(theirs)) {
@@ -174,7 +176,7 @@ TEST(Wine, RecordsAWholeCycleAtTenFramesASecondAsTheLinuxBuildDoesByteForByte)
         const std::size_t at = std::size_t(mine - a.rgb.begin()) / 3;
         FAIL() << name << " differs first at pixel (" << at % 640 << ", " << at / 640 << ")";
     }
-    EXPECT_FALSE(fs::exists(pathFromUtf8(zip.folder + "/" + recorded + "/frame-003400.png")));
+    EXPECT_FALSE(fs::exists(pathFromUtf8(recorded + "/frame-003400.png")));
     std::printf("%d frames: %d the same files, %d the same pictures in other bytes\n", frames, sameFile, samePicture);
 }
 
