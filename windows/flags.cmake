@@ -11,7 +11,7 @@ find_package(SDL2_mixer CONFIG REQUIRED)
 find_package(PNG REQUIRED)
 
 # main is ours, which reads the command line in UTF-8 itself; SDL's own would rename it.
-add_compile_definitions(SDL_MAIN_HANDLED UNICODE _UNICODE)
+add_compile_definitions(SDL_MAIN_HANDLED)
 # The C and C++ runtimes and the thread library go into each program as well; a release
 # leaves out the symbols (5.7 MB to 3.3 MB).
 add_link_options(-static $<$<CONFIG:Release>:-s>)
