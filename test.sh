@@ -17,6 +17,7 @@ test_packages=(
   fonts-dejavu-core  # a face far wider than the page font, for the clipping tests
   # display tests without a screen
   xvfb xauth xdotool x11-apps x11-utils libx11-dev libxdamage-dev
+  openbox  # a window manager, for the display tests that want one
   xfonts-base  # the X server's core fonts, without which SDL's message box cannot show
   sway grim wtype  # a headless Wayland compositor, its screenshots and a virtual keyboard
   ffmpeg desktop-file-utils  # video capture, install checks

@@ -6,7 +6,9 @@
 #include "display/converters.h"
 
 const char* const usageText =
-    "usage: brinkhoef [--window] [--pixel-format NAME] [--data DIR]\n"
+    "usage: brinkhoef [--window] [--scale MODE] [--display N] [--pixel-format NAME]\n"
+    "                 [--data DIR]\n"
+    "       brinkhoef --list-displays\n"
     "       brinkhoef --record DIR --frames N [--fps F] [--overwrite] [--data DIR]\n"
     "       brinkhoef --timedemo N [--fps F] [--pixel-format NAME] [--data DIR]\n"
     "\n"
@@ -15,6 +17,14 @@ const char* const usageText =
     "the folder it was installed with.\n"
     "\n"
     "  --window             a resizable 640x480 window instead of full screen\n"
+    "  --scale MODE         how the picture is enlarged to the screen's pixels, aspect kept:\n"
+    "                       sharp (default): as large as fits, every frame pixel an even\n"
+    "                       block, edges mixed across one screen pixel where it is not a\n"
+    "                       whole multiple; integer: the largest whole multiple that fits,\n"
+    "                       black around it; nearest: as large as fits, the nearest pixel\n"
+    "  --display N          full screen on screen N as --list-displays numbers them (default:\n"
+    "                       1, the primary one); with --window, the window opens there\n"
+    "  --list-displays      list the screens and their sizes\n"
     "  --pixel-format NAME  convert frames to NAME: rgb32 bgr32 rgb24 bgr24 rgb565 bgr565\n"
     "                       rgb555 bgr555 abgr32 (default: what the display offers)\n"
     "  --record DIR         no window, no sound: write every shown frame as\n"
@@ -53,6 +63,8 @@ enum Given : unsigned {
     givenOverwrite = 1u << 4,
     givenWindow = 1u << 5,
     givenPixelFormat = 1u << 6,
+    givenScale = 1u << 7,
+    givenDisplay = 1u << 8,
 };
 
 enum class Takes { nothing, text, number };
@@ -68,6 +80,7 @@ struct OptionRow {
 };
 
 constexpr long mostFrames = 100000000;
+constexpr long mostScreens = 64;
 
 const OptionRow optionTable[] = {
     {"--help", Takes::nothing, 0, 0, 0,
@@ -76,6 +89,9 @@ const OptionRow optionTable[] = {
      [](Options& o, const std::string&, long, std::string&) { o.mode = Options::Mode::help; return true; }, true},
     {"--version", Takes::nothing, 0, 0, 0,
      [](Options& o, const std::string&, long, std::string&) { o.mode = Options::Mode::version; return true; }, true},
+    {"--list-displays", Takes::nothing, 0, 0, 0,
+     [](Options& o, const std::string&, long, std::string&) { o.mode = Options::Mode::listDisplays; return true; },
+     true},
     {"--record", Takes::text, 0, 0, givenRecord,
      [](Options& o, const std::string& text, long, std::string& error) {
          o.recordDirectory = text;
@@ -100,6 +116,18 @@ const OptionRow optionTable[] = {
              error = "option --data needs a directory";
          return !text.empty();
      }},
+    {"--scale", Takes::text, 0, 0, givenScale,
+     [](Options& o, const std::string& text, long, std::string& error) {
+         const ScaleModeName* mode = findScaleMode(text.c_str());
+         if (!mode) {
+             error = "unknown scaling mode '" + text + "' (sharp integer nearest)";
+             return false;
+         }
+         o.scale = mode->mode;
+         return true;
+     }},
+    {"--display", Takes::number, 1, mostScreens, givenDisplay,
+     [](Options& o, const std::string&, long n, std::string&) { o.screen = int(n); return true; }},
     {"--pixel-format", Takes::text, 0, 0, givenPixelFormat,
      [](Options& o, const std::string& text, long, std::string& error) {
          o.pixelFormat = text;
@@ -124,6 +152,10 @@ const Rule rules[] = {
     {givenWindow | givenRecord, 0, "--window does not apply to --record or --timedemo"},
     {givenWindow | givenTimedemo, 0, "--window does not apply to --record or --timedemo"},
     {givenPixelFormat | givenRecord, 0, "--pixel-format does not apply to --record (frames are written as RGB)"},
+    {givenScale | givenRecord, 0, "--scale does not apply to --record or --timedemo (frames are 640x480)"},
+    {givenScale | givenTimedemo, 0, "--scale does not apply to --record or --timedemo (frames are 640x480)"},
+    {givenDisplay | givenRecord, 0, "--display does not apply to --record or --timedemo"},
+    {givenDisplay | givenTimedemo, 0, "--display does not apply to --record or --timedemo"},
 };
 
 const OptionRow* findOption(const std::string& name)

@@ -15,17 +15,21 @@
 // - the flipping chain is the presenter, a renderer whose present swaps the window's buffers:
 //   one that waits for the screen's refresh stands for the chain of two back buffers, one
 //   that does not for the chain of one;
-// - the back buffer is the picture, a texture locked for each frame's conversion; the
-//   renderer keeps its contents itself, so nothing stands for restoring a lost surface;
+// - the back buffer is the picture the window system lends for each frame, which the device
+//   scales and converts the frame into; the frame last shown is kept, so a lost or resized
+//   picture is restored from it;
 // - the application's activation is the window's keyboard focus.
 namespace {
 struct Display {
     CloseHandlerList closeHandlers;
     PixelConverter converter = nullptr;
+    int bytesPerPixel = 0;
+    Scaler scaler;  // keeps the frame last shown, for a window resized while paused
     int width = 0;
     int height = 0;
     bool active = false;  // the window has the focus; frames are shown only then
     bool exposed = false;  // uncovered since the last frame shown
+    bool resized = false;  // the picture's size changed since the last frame shown
     std::string failure;
     bool videoUp = false, windowUp = false, presenterUp = false, pictureUp = false;
     DisplayOptions options;
@@ -100,6 +104,8 @@ bool displayOpen(const char* title, int width, int height)
     display.closeHandlers = CloseHandlerList{};
     display.active = false;
     display.exposed = false;
+    display.resized = false;
+    display.scaler = Scaler{};
     display.failure.clear();
     if (!display.system) {
         display.failure = "no window system to open it on";
@@ -109,6 +115,7 @@ bool displayOpen(const char* title, int width, int height)
 
     if (!(display.videoUp = ws.startVideo()))
         return failed(ws, "no screen to show a window on");
+    ws.placeWindow(display.options.screen, display.options.scale);
     if (!(display.windowUp = ws.createWindow(title, width, height, display.options.windowed)))
         return failed(ws, "the window could not be made");
     // Two back buffers, else one; no chain, no display.
@@ -118,6 +125,7 @@ bool displayOpen(const char* title, int width, int height)
     if (!(display.pictureUp = createPicture(ws, obtained)))
         return failed(ws, "the screen takes none of our pixel formats");
     display.converter = converterFor(obtained);
+    display.bytesPerPixel = obtained.bits / 8;
     if (!display.converter)
         return failed(ws, "the screen takes none of our pixel formats");
     ws.showWindow();
@@ -152,6 +160,9 @@ static void answerEvents(WindowSystem& ws)
         case WindowEvent::exposed:
             display.exposed = true;
             break;
+        case WindowEvent::resized:
+            display.resized = true;
+            break;
         case WindowEvent::escapeKey:
         case WindowEvent::closeRequest:
             displayClose();
@@ -163,33 +174,52 @@ static void answerEvents(WindowSystem& ws)
     }
 }
 
+// Scales and converts the frame (null: the last one shown) into the picture the window system
+// lends, and shows it: the pixels that changed, or all of them where the window lost what it
+// showed (uncovered).
+static bool show(WindowSystem& ws, const Pixel* pixels, bool all)
+{
+    Picture picture;
+    picture.width = display.width;
+    picture.height = display.height;
+    if (!ws.lockScreen(picture))
+        return false;
+    display.scaler.plan(display.options.scale, display.width, display.height, picture.width, picture.height);
+    if (!pixels)
+        pixels = display.scaler.lastFrame();
+    const PictureArea changed = display.scaler.scale(pixels, display.converter, display.bytesPerPixel,
+                                                     picture.pixels, picture.pitch, picture.fresh);
+    ws.unlockPicture();
+    ws.markChanged(all ? PictureArea{0, 0, picture.width, picture.height} : changed);
+    if (!ws.present()) {
+        std::fprintf(stderr, "brinkhoef: %s\n", ws.failure().c_str());
+        displayClose(2);
+    }
+    return true;
+}
+
 bool displayPresent(const Pixel* pixels)
 {
     WindowSystem& ws = *display.system;
     answerEvents(ws);
     if (!display.active) {
-        // Nothing new is shown, but what was shown comes back where another window left.
-        if (display.exposed)
+        // Nothing new is shown, but what was shown comes back where another window left, or
+        // at the window's new size.
+        if (display.resized)
+            show(ws, nullptr, true);
+        else if (display.exposed)
             ws.repaint();
-        display.exposed = false;
+        display.exposed = display.resized = false;
         // Waiting for the window's events rather than a fixed sleep keeps Escape, a close
         // request and the focus prompt, while the pause costs next to no processor time.
         ws.waitForEvent(pauseMilliseconds);
         answerEvents(ws);
         return true;
     }
-    display.exposed = false;
-    std::uint8_t* picture = nullptr;
-    int pitch = 0;
-    if (!ws.lockPicture(picture, pitch))
+    const bool all = display.exposed || display.resized;
+    display.exposed = display.resized = false;
+    if (!show(ws, pixels, all))
         return false;
-    for (int y = 0; y < display.height; ++y)
-        display.converter(pixels + y * display.width, picture + y * pitch, display.width);
-    ws.unlockPicture();
-    if (!ws.present()) {
-        std::fprintf(stderr, "brinkhoef: %s\n", ws.failure().c_str());
-        displayClose(2);
-    }
     ws.yield();
     return true;
 }

@@ -2,6 +2,7 @@
 #include "base/pixel.h"
 #include "display/close_handlers.h"
 #include "display/converters.h"
+#include "display/scaler.h"
 
 struct WindowSystem;
 
@@ -9,6 +10,8 @@ struct WindowSystem;
 struct DisplayOptions {
     bool windowed = false;                // a resizable window instead of full screen
     const PixelFormat* format = nullptr;  // this format for the picture, or null: the screen's own
+    ScaleMode scale = ScaleMode::sharp;   // how the frame is enlarged to the window
+    int screen = 0;                       // the screen to show it on, 1 the first listed; 0: the primary one
 };
 void displaySetOptions(const DisplayOptions& options);
 // Puts a window system under the display; the program's entry does, before displayOpen.
@@ -25,11 +28,12 @@ const char* displayFailure();
 // when eight are registered already.
 bool displayAddCloseHandler(CloseHandler handler);
 // Answers the window's pending events (Escape, close requests, SIGINT and SIGTERM end the
-// program here, through displayClose), then shows one width x height frame. While the window
-// is not the active one it shows nothing new (an uncovered window gets the last frame back),
-// waits a little for the window's events and returns true. False only when the picture
-// cannot be locked; the next call tries again. A frame the window system cannot put where it
-// goes ends the program: one line on stderr, then displayClose(2).
+// program here, through displayClose), then shows one width x height frame, scaled to the
+// window's picture in the mode asked for and converted to its format. While the window is
+// not the active one it shows nothing new (an uncovered or resized window gets the last
+// frame back), waits a little for the window's events and returns true. False only when the
+// picture cannot be locked; the next call tries again. A frame the window system cannot put
+// where it goes ends the program: one line on stderr, then displayClose(2).
 bool displayPresent(const Pixel* pixels);
 // The open window as an SDL_Window, for a message box to stay above it; null when closed.
 void* displayWindow();

@@ -72,6 +72,18 @@ TEST(Options, ParsesEveryModeAndRejectsWhatMakesNoSense)
         {{"--record", "out", "--frames", "3", "--data=somewhere"}, true, M::record},
         {{"--data"}, false, M::demo},
         {{"--data", ""}, false, M::demo},
+        {{"--scale", "integer", "--display", "2", "--window"}, true, M::demo},
+        {{"--scale=nearest"}, true, M::demo},
+        {{"--scale", "blurry"}, false, M::demo},
+        {{"--scale"}, false, M::demo},
+        {{"--display", "0"}, false, M::demo},
+        {{"--display", "65"}, false, M::demo},
+        {{"--display", "first"}, false, M::demo},
+        {{"--record", "out", "--frames", "3", "--scale", "sharp"}, false, M::demo},
+        {{"--timedemo", "10", "--scale", "sharp"}, false, M::demo},
+        {{"--timedemo", "10", "--display", "1"}, false, M::demo},
+        {{"--list-displays"}, true, M::listDisplays},
+        {{"--list-displays", "--bogus"}, true, M::listDisplays},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"brinkhoef"};
@@ -88,6 +100,17 @@ TEST(Options, ParsesEveryModeAndRejectsWhatMakesNoSense)
         else
             EXPECT_FALSE(error.empty());
     }
+
+    // What the display options get.
+    const char* argv[] = {"brinkhoef", "--scale", "integer", "--display", "2"};
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parseOptions(5, argv, options, error)) << error;
+    EXPECT_EQ(options.scale, ScaleMode::integer);
+    EXPECT_EQ(options.screen, 2);
+    Options defaults;
+    EXPECT_EQ(defaults.scale, ScaleMode::sharp);
+    EXPECT_EQ(defaults.screen, 0);
 }
 
 TEST(CommandLine, BadUsageGetsOneLineOnStderrAndExitCodeTwo)
@@ -102,6 +125,7 @@ TEST(CommandLine, BadUsageGetsOneLineOnStderrAndExitCodeTwo)
         {"--timedemo", "ten"},
         {"--record", aFile, "--frames", "3"},            // a file, not a directory
         {"--record", aFile + "/sub", "--frames", "3"},   // cannot be created
+        {"--scale", "blurry"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));

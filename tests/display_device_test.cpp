@@ -14,6 +14,7 @@
 
 #include "display/converters_reference.h"
 #include "display/display.h"
+#include "display/scaler.h"
 #include "display/sdl/sdl_window_system.h"
 #include "display/window_system.h"
 #include "tests/support/recording_window_system.h"
@@ -54,8 +55,8 @@ protected:
 };
 
 const char* const openedFully =
-    "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
-    "showWindow, hideCursor, screenSaver off";
+    "startVideo, place 0 sharp, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, "
+    "picture 32,ff0000,ff00,ff, showWindow, hideCursor, screenSaver off";
 
 TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
 {
@@ -69,20 +70,23 @@ TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
         {"everything works", [](RecordingWindowSystem&, DisplayOptions&) {}, true, openedFully},
         {"no screen", [](RecordingWindowSystem& f, DisplayOptions&) { f.videoWorks = false; }, false, "startVideo"},
         {"no window", [](RecordingWindowSystem& f, DisplayOptions&) { f.windowWorks = false; }, false,
-         "startVideo, window brinkhoef 640x480 fullscreen"},
+         "startVideo, place 0 sharp, window brinkhoef 640x480 fullscreen"},
         {"windowed", [](RecordingWindowSystem&, DisplayOptions& o) { o.windowed = true; }, true,
-         "startVideo, window brinkhoef 640x480 windowed, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
+         "startVideo, place 0 sharp, window brinkhoef 640x480 windowed, presenter waiting, screenFormat, "
+         "picture 32,ff0000,ff00,ff, "
          "showWindow, hideCursor, screenSaver off"},
         {"no chain that waits for the refresh",
          [](RecordingWindowSystem& f, DisplayOptions&) { f.waitingPresenterWorks = false; }, true,
-         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, presenter, screenFormat, "
+         "startVideo, place 0 sharp, window brinkhoef 640x480 fullscreen, presenter waiting, presenter, screenFormat, "
          "picture 32,ff0000,ff00,ff, showWindow, hideCursor, screenSaver off"},
         {"no chain at all",
-         [](RecordingWindowSystem& f, DisplayOptions&) { f.waitingPresenterWorks = f.plainPresenterWorks = false; }, false,
-         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, presenter"},
+         [](RecordingWindowSystem& f, DisplayOptions&) { f.waitingPresenterWorks = f.plainPresenterWorks = false; },
+         false,
+         "startVideo, place 0 sharp, window brinkhoef 640x480 fullscreen, presenter waiting, presenter"},
         {"a 16-bit screen we can write is taken as it is",
          [](RecordingWindowSystem& f, DisplayOptions&) { f.screen = displayFormatNamed("bgr555"); }, true,
-         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 16,1f,3e0,7c00, "
+         "startVideo, place 0 sharp, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, "
+         "picture 16,1f,3e0,7c00, "
          "showWindow, hideCursor, screenSaver off"},
         {"a screen we cannot write: 32, 24, 16 bits in turn",
          [](RecordingWindowSystem& f, DisplayOptions&) {
@@ -90,7 +94,8 @@ TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
              f.picturesThatWork = {"rgb565"};
          },
          true,
-         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
+         "startVideo, place 0 sharp, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, "
+         "picture 32,ff0000,ff00,ff, "
          "picture 24,ff0000,ff00,ff, picture 16,f800,7e0,1f, showWindow, hideCursor, screenSaver off"},
         {"the screen's own format fails: the depths follow",
          [](RecordingWindowSystem& f, DisplayOptions&) {
@@ -98,7 +103,8 @@ TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
              f.picturesThatWork = {"rgb24"};
          },
          true,
-         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 24,ff,ff00,ff0000, "
+         "startVideo, place 0 sharp, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, "
+         "picture 24,ff,ff00,ff0000, "
          "picture 32,ff0000,ff00,ff, picture 24,ff0000,ff00,ff, showWindow, hideCursor, screenSaver off"},
         {"a screen that cannot be told", [](RecordingWindowSystem& f, DisplayOptions&) { f.screenKnown = false; }, true,
          openedFully},
@@ -108,17 +114,20 @@ TEST_F(Display, OpensStepByStepAndStopsAtTheFirstFailure)
              f.picturesThatWork = {};
          },
          false,
-         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff, "
+         "startVideo, place 0 sharp, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, "
+         "picture 32,ff0000,ff00,ff, "
          "picture 24,ff0000,ff00,ff, picture 16,f800,7e0,1f"},
         {"a picture in a format we cannot write",
          [](RecordingWindowSystem& f, DisplayOptions&) { f.pictureComesBackAs8Bits = true; }, false,
-         "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, picture 32,ff0000,ff00,ff"},
+         "startVideo, place 0 sharp, window brinkhoef 640x480 fullscreen, presenter waiting, screenFormat, "
+         "picture 32,ff0000,ff00,ff"},
         {"a format asked for is the only one tried",
          [](RecordingWindowSystem& f, DisplayOptions& o) {
              o.format = findPixelFormat("rgb555");
              f.picturesThatWork = {"rgb32"};
          },
-         false, "startVideo, window brinkhoef 640x480 fullscreen, presenter waiting, picture 16,7c00,3e0,1f"},
+         false,
+         "startVideo, place 0 sharp, window brinkhoef 640x480 fullscreen, presenter waiting, picture 16,7c00,3e0,1f"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,7 +161,7 @@ TEST_F(Display, ConvertsEachShownFrameWithTheConverterOfThePictureFormat)
         fake.takeCalls();
         fake.events = {WindowEvent::focusGained};
         EXPECT_TRUE(displayPresent(frame.data()));
-        EXPECT_EQ(fake.takeCalls(), "lock, unlock, present, yield");
+        EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 0,0 640x480, present, yield");
         EXPECT_TRUE(fake.picture == expectedPicture(c.plain)) << "rows differ, or bytes past a row were written";
     }
 }
@@ -168,9 +177,9 @@ TEST_F(Display, ShowsFramesOnlyWhileTheWindowHasTheFocus)
 
     fake.events = {WindowEvent::other, WindowEvent::focusGained, WindowEvent::otherKey};
     EXPECT_TRUE(displayPresent(frame.data()));
-    EXPECT_EQ(fake.takeCalls(), "lock, unlock, present, yield");
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 0,0 640x480, present, yield");
     EXPECT_TRUE(displayPresent(frame.data()));
-    EXPECT_EQ(fake.takeCalls(), "lock, unlock, present, yield");
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 0,0 640x480, present, yield");
 
     fake.events = {WindowEvent::focusLost};
     EXPECT_TRUE(displayPresent(frame.data()));
@@ -181,7 +190,7 @@ TEST_F(Display, ShowsFramesOnlyWhileTheWindowHasTheFocus)
     // Lost and regained within one batch of events: the last one counts.
     fake.events = {WindowEvent::focusGained, WindowEvent::focusLost, WindowEvent::focusGained};
     EXPECT_TRUE(displayPresent(frame.data()));
-    EXPECT_EQ(fake.takeCalls(), "lock, unlock, present, yield");
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 0,0 640x480, present, yield");
 
     // A fresh open starts inactive again.
     ASSERT_TRUE(displayOpen("brinkhoef", width, height));
@@ -205,7 +214,100 @@ TEST_F(Display, AnUncoveredWindowGetsTheLastFrameBackWhilePaused)
     // With the focus, the next frame covers it anyway.
     fake.events = {WindowEvent::exposed, WindowEvent::focusGained};
     EXPECT_TRUE(displayPresent(frame.data()));
-    EXPECT_EQ(fake.takeCalls(), "lock, unlock, present, yield");
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 0,0 640x480, present, yield");
+}
+
+// The picture the scaler makes of a frame on a screen of this size, in the recording's layout
+// (rows 13 bytes further apart than their bytes, those bytes 0xEE).
+std::vector<std::uint8_t> scaledPicture(const std::vector<Pixel>& frame, ScaleMode mode, const char* format,
+                                        int screenWidth, int screenHeight)
+{
+    const PixelFormat& f = *findPixelFormat(format);
+    const int rowBytes = screenWidth * f.bits / 8, pitch = rowBytes + 13;
+    std::vector<std::uint8_t> picture(std::size_t(pitch) * std::size_t(screenHeight), 0xEE);
+    Scaler scaler;
+    scaler.plan(mode, width, height, screenWidth, screenHeight, &scalerKernels().front());
+    scaler.scale(frame.data(), f.kernels.front().convert, f.bits / 8, picture.data(), pitch, true);
+    return picture;
+}
+
+TEST_F(Display, ScalesEachFrameIntoThePictureTheWindowSystemLendsInTheModeAskedFor)
+{
+    struct Case {
+        ScaleMode mode;
+        int screen;
+        const char* format;
+        const char* place;
+        const char* changed;
+    };
+    const Case cases[] = {
+        {ScaleMode::sharp, 0, "rgb32", "place 0 sharp", "changed 0,0 1920x1080"},
+        {ScaleMode::integer, 2, "rgb565", "place 2 integer", "changed 0,0 1920x1080"},
+        {ScaleMode::nearest, 1, "bgr24", "place 1 nearest", "changed 0,0 1920x1080"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        fake = RecordingWindowSystem{};
+        fake.screen = displayFormatNamed(c.format);
+        fake.screenWidth = 1920;
+        fake.screenHeight = 1080;
+        DisplayOptions options;
+        options.scale = c.mode;
+        options.screen = c.screen;
+        displaySetOptions(options);
+        ASSERT_TRUE(displayOpen("brinkhoef", width, height));
+        EXPECT_NE(fake.takeCalls().find(c.place), std::string::npos);
+        fake.events = {WindowEvent::focusGained};
+        EXPECT_TRUE(displayPresent(frame.data()));
+        EXPECT_EQ(fake.takeCalls(), std::string("lock, unlock, ") + c.changed + ", present, yield");
+        EXPECT_TRUE(fake.picture == scaledPicture(frame, c.mode, c.format, 1920, 1080))
+            << "not the scaler's picture, black around it";
+    }
+}
+
+TEST_F(Display, APictureThatKeepsItsContentsGetsOnlyWhatChangedAndAllOfItWhereTheWindowWasUncovered)
+{
+    fake.screenWidth = 1920;
+    fake.screenHeight = 1080;
+    fake.keepsPicture = true;
+    ASSERT_TRUE(displayOpen("brinkhoef", width, height));
+    fake.events = {WindowEvent::focusGained};
+    EXPECT_TRUE(displayPresent(frame.data()));
+    fake.takeCalls();
+
+    // One frame pixel, (320, 240): at 2.25 it fills picture columns 720-721 and rows 540-541
+    // and has a share of the mixed column and row after them; the frame pixel before it (picture
+    // columns 718-719) is written again with it. The picture starts at column 240.
+    std::vector<Pixel> next = frame;
+    next[240 * width + 320] ^= 0xFFFFFF;
+    EXPECT_TRUE(displayPresent(next.data()));
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 958,540 5x3, present, yield");
+    EXPECT_TRUE(fake.picture == scaledPicture(next, ScaleMode::sharp, "rgb32", 1920, 1080));
+
+    EXPECT_TRUE(displayPresent(next.data()));
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 0,0 0x0, present, yield") << "nothing changed";
+
+    fake.events = {WindowEvent::exposed};
+    EXPECT_TRUE(displayPresent(next.data()));
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 0,0 1920x1080, present, yield");
+}
+
+TEST_F(Display, AWindowResizedWhilePausedGetsTheLastFrameShownAtItsNewSize)
+{
+    fake.keepsPicture = true;
+    ASSERT_TRUE(displayOpen("brinkhoef", width, height));
+    fake.events = {WindowEvent::focusGained};
+    EXPECT_TRUE(displayPresent(frame.data()));
+    fake.takeCalls();
+
+    std::vector<Pixel> later(frame.size(), 0x123456);
+    fake.screenWidth = 1001;
+    fake.screenHeight = 677;
+    fake.events = {WindowEvent::focusLost, WindowEvent::resized};
+    EXPECT_TRUE(displayPresent(later.data()));
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 0,0 1001x677, present, wait 50");
+    EXPECT_TRUE(fake.picture == scaledPicture(frame, ScaleMode::sharp, "rgb32", 1001, 677))
+        << "not the frame last shown";
 }
 
 TEST_F(Display, SaysWhyItCouldNotOpen)
@@ -244,7 +346,7 @@ TEST_F(Display, AFailedLockShowsNothingAndTheNextFrameTriesAgain)
 
     fake.lockWorks = true;
     EXPECT_TRUE(displayPresent(frame.data()));
-    EXPECT_EQ(fake.takeCalls(), "lock, unlock, present, yield");
+    EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 0,0 640x480, present, yield");
 }
 
 // Close ends the process, so each of these runs in a child that writes what happened to stderr.
@@ -344,8 +446,8 @@ TEST_F(DisplayDeathTest, AFrameThatCannotBePresentedEndsTheProgramWithTwoAfterTh
     };
     EXPECT_EXIT(presentFailing(), ::testing::ExitedWithCode(2),
                 "^brinkhoef: cannot write frames/frame-000003.png: No space left on device\n"
-                "\\[lock, unlock, present, destroyPicture, destroyPresenter, destroyWindow, screenSaver on, "
-                "stopVideo, handler 8\\]$");
+                "\\[lock, unlock, changed 0,0 640x480, present, destroyPicture, destroyPresenter, destroyWindow, "
+                "screenSaver on, stopVideo, handler 8\\]$");
 }
 
 }  // namespace

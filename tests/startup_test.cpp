@@ -19,7 +19,7 @@
 namespace {
 
 const char* const displayOpened =
-    "startVideo | window brinkhoef 640x480 fullscreen | presenter waiting | screenFormat"
+    "startVideo | place 0 sharp | window brinkhoef 640x480 fullscreen | presenter waiting | screenFormat"
     " | picture 32,ff0000,ff00,ff | showWindow | hideCursor | screenSaver off";
 
 // The two recorders, one list of calls, installed for the start-up.
@@ -114,7 +114,7 @@ TEST(StartUpDeathTest, WarmUpShowsSeventyBlackFramesWhileMusicPlaysThenStartsThe
                                    " | addFontFile data/font.ttf | audioInit | audioOpenStream data/music.mp3"
                                    " | audioStart | audioPlay 7";
             for (int i = 0; i < 70; ++i)
-                expected += " | lock | unlock | present | yield";
+                expected += " | lock | unlock | changed 0,0 640x480 | present | yield";
             expected += " | counterFrequency | counterNow";
             if (r.summary() != expected)
                 failChild("calls", r.summary());

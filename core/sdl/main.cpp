@@ -64,6 +64,15 @@ int main(int argc, char** argv)
     case Options::Mode::version:
         std::printf("brinkhoef %s\n", BRINKHOEF_VERSION);
         return finishOutput() ? 0 : 2;
+    case Options::Mode::listDisplays: {
+        std::string listing;
+        if (!listSdlScreens(listing)) {
+            std::fprintf(stderr, "brinkhoef: cannot list the screens: %s\n", listing.c_str());
+            return 1;
+        }
+        std::fputs(listing.c_str(), stdout);
+        return finishOutput() ? 0 : 2;
+    }
     case Options::Mode::record: {
         if (!prepareRecordDirectory(options.recordDirectory, options.overwrite, error)) {
             std::fprintf(stderr, "brinkhoef: %s\n", error.c_str());
@@ -89,7 +98,9 @@ int main(int argc, char** argv)
         break;
     }
     displayUseWindowSystem(sdlWindowSystem());
-    displaySetOptions({options.window, options.pixelFormat.empty() ? nullptr : findPixelFormat(options.pixelFormat.c_str())});
+    displaySetOptions({options.window,
+                       options.pixelFormat.empty() ? nullptr : findPixelFormat(options.pixelFormat.c_str()),
+                       options.scale, options.screen});
     installPlatform(system);
     return WinMain();
 }

@@ -50,12 +50,39 @@ static PixelConverter plainConverter(const PixelFormat& f)
 
 static int maskBits(std::uint32_t mask) { return __builtin_popcount(mask); }
 
-std::string compareWithFrame(const Screenshot& shot, const PixelFormat& format, const Background& background,
-                             int tolerance)
+PurePixels purePixels(ScaleMode mode, int screenWidth, int screenHeight)
 {
-    const double scale = std::min(shot.width / 640.0, shot.height / 480.0);
-    const int areaWidth = int(std::floor(640 * scale)), areaHeight = int(std::floor(480 * scale));
-    const int left = (shot.width - areaWidth) / 2, top = (shot.height - areaHeight) / 2;
+    Scaler scaler;
+    scaler.plan(mode, 640, 480, screenWidth, screenHeight);
+    PurePixels pure;
+    pure.area = scaler.area;
+    pure.columns.assign(640, -1);
+    pure.rows.assign(480, -1);
+    int x = scaler.area.x;
+    for (int j = 0; j < 640; ++j) {
+        const int run = scaler.runs[std::size_t(j)];
+        if (run > 0)
+            pure.columns[std::size_t(j)] = x + run / 2;
+        x += run + (scaler.columnWeights[std::size_t(j)] ? 1 : 0);
+    }
+    for (int y = 0; y < scaler.area.height; ++y) {
+        const std::size_t row = std::size_t(scaler.rows[std::size_t(y)]);
+        if (scaler.rowWeights[std::size_t(y)] == 0 && pure.rows[row] < 0) {
+            int end = y;
+            while (end + 1 < scaler.area.height && scaler.rows[std::size_t(end) + 1] == int(row) &&
+                   scaler.rowWeights[std::size_t(end) + 1] == 0)
+                ++end;
+            pure.rows[row] = scaler.area.y + (y + end) / 2;
+        }
+    }
+    return pure;
+}
+
+std::string compareWithFrame(const Screenshot& shot, const PixelFormat& format, const Background& background,
+                             int tolerance, ScaleMode mode)
+{
+    const PurePixels pure = purePixels(mode, shot.width, shot.height);
+    const int left = pure.area.x, top = pure.area.y, areaWidth = pure.area.width, areaHeight = pure.area.height;
     char text[160];
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) {
@@ -86,7 +113,9 @@ std::string compareWithFrame(const Screenshot& shot, const PixelFormat& format, 
             const int want[3] = {int(widened >> 16 & 0xFF) >> (8 - maskBits(shot.redMask)),
                                  int(widened >> 8 & 0xFF) >> (8 - maskBits(shot.greenMask)),
                                  int(widened & 0xFF) >> (8 - maskBits(shot.blueMask))};
-            const int sx = left + int(std::floor((x + 0.5) * scale)), sy = top + int(std::floor((y + 0.5) * scale));
+            const int sx = pure.columns[std::size_t(x)], sy = pure.rows[std::size_t(y)];
+            if (sx < 0 || sy < 0)
+                continue;  // mixed wherever it shows
             int got[3];
             shot.channels(sx, sy, got[0], got[1], got[2]);
             for (int c = 0; c < 3; ++c)
@@ -98,5 +127,53 @@ std::string compareWithFrame(const Screenshot& shot, const PixelFormat& format, 
                 }
         }
     }
+    return "";
+}
+
+static Pixel rgbAt(const Screenshot& shot, int x, int y)
+{
+    int red = 0, green = 0, blue = 0;
+    shot.channels(x, y, red, green, blue);
+    return Pixel(red) << 16 | Pixel(green) << 8 | Pixel(blue);
+}
+
+bool readFrame(const Screenshot& shot, const ScreenPart& part, ScaleMode mode, std::vector<Pixel>& frame)
+{
+    const PurePixels pure = purePixels(mode, part.width, part.height);
+    frame.assign(640 * 480, 0);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const int sx = pure.columns[std::size_t(x)], sy = pure.rows[std::size_t(y)];
+            if (sx < 0 || sy < 0)
+                return false;
+            frame[std::size_t(y) * 640 + std::size_t(x)] = rgbAt(shot, part.left + sx, part.top + sy);
+        }
+    return true;
+}
+
+std::string compareWithScaler(const Screenshot& shot, const ScreenPart& part, ScaleMode mode,
+                              const std::vector<Pixel>& frame)
+{
+    if (part.left < 0 || part.top < 0 || part.left + part.width > shot.width || part.top + part.height > shot.height)
+        return "the window is not wholly on the screen";
+    Scaler scaler;
+    scaler.plan(mode, 640, 480, part.width, part.height);
+    std::vector<Pixel> want(std::size_t(part.width) * std::size_t(part.height));
+    const PixelFormat& rgb32 = *findPixelFormat("rgb32");
+    scaler.scale(frame.data(), rgb32.kernels.front().convert, 4, reinterpret_cast<std::uint8_t*>(want.data()),
+                 part.width * 4, true);
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x) {
+            const Pixel expected = want[std::size_t(y) * std::size_t(part.width) + std::size_t(x)] & 0xFFFFFF;
+            const Pixel got = rgbAt(shot, part.left + x, part.top + y);
+            if (got != expected) {
+                char text[160];
+                std::snprintf(text, sizeof text,
+                              "(%d, %d) of the %dx%d window: %06x, the scaler's %06x (picture %dx%d at %d,%d)", x, y,
+                              part.width, part.height, got, expected, scaler.area.width, scaler.area.height,
+                              scaler.area.x, scaler.area.y);
+                return text;
+            }
+        }
     return "";
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include <string>
 
+#include <vector>
+
 #include "base/pixel.h"
 #include "display/converters.h"
+#include "display/scaler.h"
 #include "tests/e2e/xvfb.h"
 
 // What the end-to-end tests on any screen share: a directory to run the program in, and the
@@ -26,11 +29,28 @@ struct Background {
     Pixel at(int x, int y) const { return pixels && y >= 80 && y < 400 ? pixels[(y - 80) * 640 + x] & 0xFFFFFF : 0; }
 };
 
-// "" when the screen shows the 640x480 picture scaled into its centre with the aspect ratio
-// kept (black bars beside or above it), and every pixel where only black or the background
-// can be (the rows outside the band; columns 0-9 and 266-319 of the band, beside the effect
-// window and left of the text) shows what the picture format makes of it, at the screen's
-// precision within tolerance steps. Each picture pixel is looked at in the middle of the
-// screen pixels it covers. Otherwise the first mismatch, with where it is.
+// Where each frame pixel shows alone on a screen of this size in this mode: for each frame
+// column and row, the screen column and row in the middle of those that show it and nothing
+// else, or -1 where there is none (sharp at less than twice the frame's size).
+struct PurePixels {
+    PictureArea area;
+    std::vector<int> columns, rows;
+};
+PurePixels purePixels(ScaleMode mode, int screenWidth, int screenHeight);
+
+// "" when the screen shows the 640x480 picture placed as the mode places it (black around it),
+// and every pixel where only black or the background can be (the rows outside the band;
+// columns 0-9 and 266-319 of the band, beside the effect window and left of the text) shows
+// what the picture format makes of it, at the screen's precision within tolerance steps.
+// Each picture pixel is looked at where it shows alone. Otherwise the first mismatch, with
+// where it is.
 std::string compareWithFrame(const Screenshot& shot, const PixelFormat& format, const Background& background,
-                             int tolerance);
+                             int tolerance, ScaleMode mode = ScaleMode::sharp);
+
+// The frame a part of a screenshot of 8-bit channels (a window's) shows in this mode, read
+// where each frame pixel shows alone, as 0xRRGGBB; false when one shows nowhere alone.
+bool readFrame(const Screenshot& shot, const ScreenPart& part, ScaleMode mode, std::vector<Pixel>& frame);
+// "" when the part is, pixel for pixel, what the scaler makes of the frame in this mode on a
+// screen of the part's size, black around the picture; else the first difference.
+std::string compareWithScaler(const Screenshot& shot, const ScreenPart& part, ScaleMode mode,
+                              const std::vector<Pixel>& frame);

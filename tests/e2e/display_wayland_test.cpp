@@ -1,8 +1,10 @@
 // The program on a real Wayland compositor (a private headless sway), as a user of a Wayland
 // desktop without X meets it: its window is mapped full screen as app "brinkhoef", the output
-// shows its frames letterboxed, and Escape, the compositor's close request and SIGTERM end it
-// with exit code 0, at every start on the same compositor. Where sway cannot start the tests are skipped, except in CI, which
-// installs it. There is no sound card here, so the program gets SDL's silent audio driver.
+// shows its frames letterboxed, pixel for pixel the scaler's picture at the output's own
+// pixels (scales 1, 2 and 1.25), on the screen chosen among two, and Escape, the
+// compositor's close request and SIGTERM end it with exit code 0, at every start on the same
+// compositor. Where sway cannot start the tests are skipped, except in CI, which installs it.
+// There is no sound card here, so the program gets SDL's silent audio driver.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "display/converters.h"
+#include "display/scaler.h"
 #include "tests/e2e/demo_frame.h"
 #include "tests/e2e/sway.h"
 
@@ -25,8 +28,8 @@ constexpr double frameSeconds = 15;
 constexpr double exitSeconds = 5;
 // Wider than 4:3, so the picture is scaled by 1.25 to 800x600 with black bars left and right.
 constexpr int outputWidth = 1024, outputHeight = 600;
-// The compositor draws the window with pixman, and SDL scales the picture with the nearest
-// pixel: every pixel looked at is exactly the frame's.
+// The compositor draws the window one to one with pixman: every pixel looked at, where a frame
+// pixel shows alone, is exactly the frame's.
 constexpr int tolerance = 0;
 
 std::string joined(const std::vector<std::string>& items)
@@ -43,49 +46,61 @@ std::string ended(BackgroundProcess& program)
            std::to_string(program.signal) + "): " + program.err();
 }
 
+// Skips the test where sway cannot start, except in CI, which installs it (setup.sh): there a
+// compositor that cannot start is a fault.
+void requireSway(const SwaySession& sway)
+{
+    if (sway.ready())
+        return;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true")
+        FAIL() << "sway cannot start: " << sway.failure;
+    GTEST_SKIP() << "sway cannot start here, so the Wayland display is not tested: " << sway.failure;
+}
+
+std::unique_ptr<BackgroundProcess> startOn(const SwaySession& sway, const RunDirectory& dir,
+                                           const std::vector<std::string>& args = {})
+{
+    std::vector<std::string> environment = sway.clientEnvironment();
+    // SDL chooses Wayland by itself when only a compositor is announced; the app_id must be
+    // the program's own doing.
+    for (const char* entry : {"SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy", "SDL_VIDEO_WAYLAND_WMCLASS=",
+                              "SDL_VIDEO_X11_WMCLASS="})
+        environment.push_back(entry);
+    std::vector<std::string> all{BRINKHOEF_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    return std::make_unique<BackgroundProcess>(all, dir.path, environment);
+}
+
+// Waits until the compositor has mapped a window of app_id brinkhoef, which it does only
+// once the window has shown something; "" or the app_ids it had.
+std::string waitForMappedWindow(const SwaySession& sway, BackgroundProcess& program)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(windowSeconds);
+    std::vector<std::string> ids;
+    do {
+        ids = sway.appIds();
+        for (const std::string& id : ids)
+            if (id == "brinkhoef")
+                return "";
+        if (!program.running())
+            return ended(program);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return "no window of app_id brinkhoef mapped within " + std::to_string(int(windowSeconds)) +
+           " s; app_ids mapped: " + joined(ids) + "; stderr: " + program.err();
+}
+
 class DisplayOnSway : public testing::Test {
 protected:
     void SetUp() override
     {
         sway = std::make_unique<SwaySession>(outputWidth, outputHeight);
-        if (sway->ready())
-            return;
-        // CI installs sway (setup.sh): there a compositor that cannot start is a fault.
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true")
-            FAIL() << "sway cannot start: " << sway->failure;
-        GTEST_SKIP() << "sway cannot start here, so the Wayland display is not tested: " << sway->failure;
+        requireSway(*sway);
     }
 
-    std::unique_ptr<BackgroundProcess> startProgram()
-    {
-        std::vector<std::string> environment = sway->clientEnvironment();
-        // SDL chooses Wayland by itself when only a compositor is announced; the app_id must be
-        // the program's own doing.
-        for (const char* entry : {"SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy", "SDL_VIDEO_WAYLAND_WMCLASS=",
-                                  "SDL_VIDEO_X11_WMCLASS="})
-            environment.push_back(entry);
-        return std::make_unique<BackgroundProcess>(std::vector<std::string>{BRINKHOEF_PROGRAM}, dir.path, environment);
-    }
-
-    // Waits until the compositor has mapped a window of app_id brinkhoef, which it does only
-    // once the window has shown something; "" or the app_ids it had.
-    std::string waitForWindow(BackgroundProcess& program)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(windowSeconds);
-        std::vector<std::string> ids;
-        do {
-            ids = sway->appIds();
-            for (const std::string& id : ids)
-                if (id == "brinkhoef")
-                    return "";
-            if (!program.running())
-                return ended(program);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        } while (std::chrono::steady_clock::now() < deadline);
-        return "no window of app_id brinkhoef mapped within " + std::to_string(int(windowSeconds)) +
-               " s; app_ids mapped: " + joined(ids) + "; stderr: " + program.err();
-    }
+    std::unique_ptr<BackgroundProcess> startProgram() { return startOn(*sway, dir); }
+    std::string waitForWindow(BackgroundProcess& program) { return waitForMappedWindow(*sway, program); }
 
     // Waits until the output shows the frame letterboxed as compareWithFrame checks it; "" or
     // the last mismatch, or how the program ended meanwhile.
@@ -187,4 +202,108 @@ TEST_F(DisplayOnSway, CloseRequestsAndSigtermEndWithZeroWithOrWithoutTheFocus)
         }
         expectEndsWithZero(*program, c.ending == Ending::closeRequest ? "the close request" : "SIGTERM");
     }
+}
+
+namespace {
+
+// Waits until the output shows, in its pixels, what the scaler makes of a frame in this mode
+// on a screen of its size, the frame read back where each of its pixels shows alone (a
+// screenshot holds one frame). "" or the last difference.
+std::string waitForScalersPicture(const SwaySession& sway, const std::string& output, ScaleMode mode)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frameSeconds);
+    std::string difference;
+    do {
+        Screenshot shot;
+        std::vector<Pixel> frame;
+        if (!sway.takeScreenshot(shot, difference, output))
+            return difference;
+        const ScreenPart whole{0, 0, shot.width, shot.height};
+        if (!readFrame(shot, whole, mode, frame))
+            return "a frame pixel shows nowhere alone on " + std::to_string(shot.width) + "x" +
+                   std::to_string(shot.height);
+        difference = compareWithScaler(shot, whole, mode, frame);
+        const bool drawn = std::any_of(frame.begin(), frame.end(), [](Pixel p) { return p != 0; });
+        if (difference.empty() && drawn)
+            return "";
+        if (difference.empty())
+            difference = "only black frames";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return difference;
+}
+
+}  // namespace
+
+TEST(DisplayOnSwayScaled, TheOutputShowsTheScalersPictureInItsOwnPixelsAtScalesOneTwoAndOneAndAQuarter)
+{
+    // At scale 2 and 1.25 the desktop is 1280x720 and 2048x1152 points; the window asks for
+    // high DPI and draws 2560x1440 pixels, which the compositor shows one to one (at 1.25
+    // through a viewport, as SDL 2.26 does it). integer then makes each frame pixel 3x3.
+    for (const SwayOutput output :
+         {SwayOutput{1920, 1080, 1}, SwayOutput{2560, 1440, 2}, SwayOutput{2560, 1440, 1.25}}) {
+        SCOPED_TRACE("scale " + std::to_string(output.scale));
+        SwaySession sway({output});
+        requireSway(sway);
+        if (testing::Test::IsSkipped() || testing::Test::HasFailure())
+            return;
+        ASSERT_TRUE(sway.addKeyboard()) << sway.failure;
+        RunDirectory dir;
+        for (const ScaleMode mode : {ScaleMode::sharp, ScaleMode::integer, ScaleMode::nearest}) {
+            SCOPED_TRACE(scaleModeName(mode));
+            auto program = startOn(sway, dir, {"--scale", scaleModeName(mode)});
+            EXPECT_EQ(waitForScalersPicture(sway, "", mode), "") << "stderr: " << program->err();
+            kill(program->pid(), SIGTERM);
+            expectEndsWithZero(*program, "SIGTERM");
+        }
+    }
+}
+
+TEST(DisplayOnSwayScaled, FullScreenTakesTheScreenChosenAmongThoseListed)
+{
+    // Two outputs of different sizes side by side, as SDL sees them: two displays.
+    SwaySession sway({{1280, 720, 1}, {1920, 1080, 1}});
+    requireSway(sway);
+    if (testing::Test::IsSkipped() || testing::Test::HasFailure())
+        return;
+    ASSERT_TRUE(sway.addKeyboard()) << sway.failure;
+    RunDirectory dir;
+
+    auto listing = startOn(sway, dir, {"--list-displays"});
+    ASSERT_TRUE(listing->waitForExit(windowSeconds));
+    EXPECT_EQ(listing->exitCode, 0) << listing->err();
+    const std::string lines = listing->out();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
+    EXPECT_NE(lines.find("1: "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("1280x720 at 0,0"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("2: "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("1920x1080 at 1280,0"), std::string::npos) << lines;
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* output;
+        ScaleMode mode;
+    };
+    for (const Case& c : {Case{{"--display", "2"}, "HEADLESS-2", ScaleMode::sharp},
+                          Case{{"--display", "1", "--scale", "integer"}, "HEADLESS-1", ScaleMode::integer}}) {
+        SCOPED_TRACE(c.output);
+        auto program = startOn(sway, dir, c.args);
+        ASSERT_EQ(waitForMappedWindow(sway, *program), "");
+        // A window on a screen other than the one in use is not given the keyboard at once;
+        // the user would move there.
+        const SwaySession::Reply focus = sway.swaymsg({"[app_id=\"brinkhoef\"] focus"});
+        ASSERT_EQ(focus.exitCode, 0) << focus.text;
+        EXPECT_EQ(waitForScalersPicture(sway, c.output, c.mode), "") << "stderr: " << program->err();
+        // Not Escape from a keyboard of its own: on this compositor SDL 2.26 may crash in the
+        // next program's keymap after one.
+        kill(program->pid(), SIGTERM);
+        expectEndsWithZero(*program, "SIGTERM");
+    }
+
+    auto absent = startOn(sway, dir, {"--display", "3"});
+    ASSERT_TRUE(absent->waitForExit(windowSeconds));
+    EXPECT_EQ(absent->exitCode, 1);
+    EXPECT_EQ(absent->err(),
+              "brinkhoef: cannot open a display: the window could not be made (there is no screen 3: the window "
+              "system has 2)\n");
 }

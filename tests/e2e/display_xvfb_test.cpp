@@ -1,18 +1,22 @@
 // The program on a real X screen (a private Xvfb), as a user meets it: its window appears, the
-// screen shows what the frame holds, Escape and close requests end it with exit code 0, and
-// focus changes, unmapping and tiny windows neither stop nor spin it. There is no sound card
+// screen shows what the frame holds, pixel for pixel the scaler's picture of it in each mode
+// and at each size, with and without a window manager; Escape and close requests end it with
+// exit code 0, and focus changes, unmapping and tiny windows neither stop nor spin it. There is no sound card
 // here, so the program gets SDL's silent audio driver; every wait has a deadline.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "display/converters.h"
+#include "display/scaler.h"
 #include "tests/e2e/demo_frame.h"
 #include "tests/e2e/xvfb.h"
 
@@ -30,6 +34,9 @@ constexpr int noiseInASecond = 10;      // at most, while it has not
 // machine, where every pass costs more; quiet, a pass costs about a millisecond.
 constexpr long waitsInASecond = 10;       // at least
 constexpr double coresWhilePaused = 0.2;  // at most
+// Where nothing else waits for the screen's refresh (Xvfb), the program sleeps until it: some
+// thirty times in half a second at 60 Hz.
+constexpr long refreshWaitsInHalfASecond = 15;  // at least
 
 std::unique_ptr<BackgroundProcess> startProgram(const XvfbScreen& screen, const RunDirectory& dir,
                                                 const std::vector<std::string>& args = {})
@@ -60,12 +67,112 @@ std::string waitForFrame(const XvfbScreen& screen, const PixelFormat& format, in
     return mismatch;
 }
 
+// Waits until the window shows what the scaler makes of a frame in this mode, the frame read
+// back from the screen where each of its pixels shows alone (the demo goes on drawing; a
+// screenshot holds one frame). "" or the last difference.
+std::string waitForScalersPicture(const std::string& display, const std::string& window, ScaleMode mode)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    std::string difference;
+    do {
+        ScreenPart part;
+        Screenshot shot;
+        std::vector<Pixel> frame;
+        if (!windowPart(display, window, part))
+            return "the window is gone";
+        if (!takeScreenshot(display, shot, difference))
+            return difference;
+        if (!readFrame(shot, part, mode, frame))
+            return "a frame pixel shows nowhere alone on " + std::to_string(part.width) + "x" +
+                   std::to_string(part.height);
+        difference = compareWithScaler(shot, part, mode, frame);
+        const bool drawn = std::any_of(frame.begin(), frame.end(), [](Pixel p) { return p != 0; });
+        if (difference.empty() && drawn)
+            return "";
+        if (difference.empty())
+            difference = "only black frames";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return difference;
+}
+
+// With the program paused on one frame (another window has the focus), resizes its window to
+// each size and waits until it shows what the scaler makes of that frame there. The frame is
+// read at its own size first, where the picture is the frame itself, and must be the one the
+// window showed before. "" or what went wrong.
+std::string checkResizedWhilePaused(const std::string& display, const std::string& window, ScaleMode mode,
+                                    const std::vector<std::pair<int, int>>& sizes)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a frame on its way is shown
+    ScreenPart before;
+    Screenshot shown;
+    std::string error;
+    if (!windowPart(display, window, before) || !takeScreenshot(display, shown, error))
+        return "no screenshot of the paused window: " + error;
+    auto resize = [&](int width, int height) {
+        return xdotool(display, {"windowsize", "--sync", window, std::to_string(width), std::to_string(height)});
+    };
+    // Until the program has drawn at the new size, the window holds what it had.
+    auto waitFor = [&](auto matches) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string last;
+        do {
+            ScreenPart part;
+            Screenshot shot;
+            if (!windowPart(display, window, part) || !takeScreenshot(display, shot, last))
+                return "no screenshot: " + last;
+            last = matches(shot, part);
+            if (last.empty())
+                return last;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return last;
+    };
+    if (!resize(640, 480))
+        return "the window could not be resized to 640x480";
+    std::vector<Pixel> frame;
+    error = waitFor([&](const Screenshot& shot, const ScreenPart& part) -> std::string {
+        if (part.width != 640 || part.height != 480)
+            return "the window is " + std::to_string(part.width) + "x" + std::to_string(part.height);
+        readFrame(shot, part, mode, frame);
+        return compareWithScaler(shown, before, mode, frame);
+    });
+    if (!error.empty())
+        return "the frame at 640x480 is not the one shown before at " + std::to_string(before.width) + "x" +
+               std::to_string(before.height) + ": " + error;
+    for (const auto& [width, height] : sizes) {
+        if (!resize(width, height))
+            return "the window could not be resized";
+        error = waitFor([&](const Screenshot& shot, const ScreenPart& part) -> std::string {
+            if (part.width != width || part.height != height)
+                return "the window is " + std::to_string(part.width) + "x" + std::to_string(part.height);
+            return compareWithScaler(shot, part, mode, frame);
+        });
+        if (!error.empty())
+            return "at " + std::to_string(width) + "x" + std::to_string(height) + ": " + error;
+    }
+    return "";
+}
+
 // Ends the program with Escape and expects exit code 0. Only the key press is sent: the
 // program may be gone before a release could reach its window.
 void expectEscapeEndsIt(const XvfbScreen& screen, const std::string& window, BackgroundProcess& program)
 {
     ASSERT_TRUE(xdotool(screen.display(), {"keydown", "--window", window, "Escape"}));
-    ASSERT_TRUE(program.waitForExit(exitSeconds)) << "still running after Escape";
+    const bool ended = program.waitForExit(exitSeconds);
+    // Released afterwards: a key held down repeats, into the next window that has the focus.
+    xdotool(screen.display(), {"keyup", "Escape"});
+    ASSERT_TRUE(ended) << "still running after Escape";
+    EXPECT_EQ(program.exitCode, 0) << "signal " << program.signal << "; stderr: " << program.err();
+}
+
+// Ends a paused program with SIGTERM. (Not Escape: an X event that reaches a paused program
+// has SDL 2.26 send itself a wake-up on a second connection, which may come to the server
+// after the window is gone, and Xlib then ends the program with 1.)
+void expectSigtermEndsIt(BackgroundProcess& program)
+{
+    kill(program.pid(), SIGTERM);
+    ASSERT_TRUE(program.waitForExit(exitSeconds)) << "still running after SIGTERM";
     EXPECT_EQ(program.exitCode, 0) << "signal " << program.signal << "; stderr: " << program.err();
 }
 
@@ -107,6 +214,85 @@ TEST(DisplayOnXvfb, FullScreenFillsALargerScreenWithoutAWindowManagerLetterboxed
     }
 }
 
+constexpr ScaleMode everyMode[] = {ScaleMode::sharp, ScaleMode::integer, ScaleMode::nearest};
+
+TEST(DisplayOnXvfb, TheScreenIsTheScalersPictureOfTheFrameInEveryModeAtEverySize)
+{
+    // No window manager: full screen is the program's own doing, and so is every resize.
+    XvfbScreen screen(24, 1920, 1080);
+    ASSERT_TRUE(screen.ready()) << screen.failure;
+    RunDirectory dir;
+    for (const ScaleMode mode : everyMode) {
+        SCOPED_TRACE(scaleModeName(mode));
+        auto program = startProgram(screen, dir, {"--scale", scaleModeName(mode)});
+        const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
+        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        EXPECT_EQ(waitForScalersPicture(screen.display(), window, mode), "") << "full screen at 1920x1080";
+        FocusThief other(screen.display(), -200, -200);
+        ASSERT_TRUE(other.ok());
+        const std::vector<std::pair<int, int>> sizes = {{1024, 768}, {1001, 677}, {1920, 1080}};
+        EXPECT_EQ(checkResizedWhilePaused(screen.display(), window, mode, sizes), "");
+        expectSigtermEndsIt(*program);
+    }
+}
+
+TEST(DisplayOnXvfb, UnderAWindowManagerTheScreenIsTheScalersPictureFullScreenAndInAResizedWindow)
+{
+    XvfbScreen screen(24, 1920, 1080);
+    ASSERT_TRUE(screen.ready()) << screen.failure;
+    WindowManager manager(screen.display());
+    if (!manager.ready()) {
+        // CI installs openbox (test.sh): there a window manager that cannot start is a fault.
+        const char* ci = std::getenv("CI");
+        if (ci && std::string(ci) == "true")
+            FAIL() << manager.failure;
+        GTEST_SKIP() << "no window manager here, so none is tested: " << manager.failure;
+    }
+    RunDirectory dir;
+    for (const ScaleMode mode : everyMode) {
+        SCOPED_TRACE(scaleModeName(mode));
+        {
+            auto program = startProgram(screen, dir, {"--scale", scaleModeName(mode)});
+            const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
+            ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+            EXPECT_EQ(waitForScalersPicture(screen.display(), window, mode), "") << "full screen";
+            ScreenPart part;
+            ASSERT_TRUE(windowPart(screen.display(), window, part));
+            EXPECT_EQ(std::vector<int>({part.left, part.top, part.width, part.height}),
+                      std::vector<int>({0, 0, 1920, 1080}));
+            expectEscapeEndsIt(screen, window, *program);
+        }
+        auto program = startProgram(screen, dir, {"--window", "--scale", scaleModeName(mode)});
+        const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
+        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        FocusThief other(screen.display(), -200, -200);
+        ASSERT_TRUE(other.ok());
+        EXPECT_EQ(checkResizedWhilePaused(screen.display(), window, mode, {{1024, 768}, {1001, 677}}), "")
+            << "--window";
+        expectSigtermEndsIt(*program);
+    }
+}
+
+TEST(DisplayOnXvfb, TheScreenIsListedAndOneThatIsNotThereIsRefusedWithOneLine)
+{
+    XvfbScreen screen(24, 800, 600);
+    ASSERT_TRUE(screen.ready()) << screen.failure;
+    RunDirectory dir;
+    auto listing = startProgram(screen, dir, {"--list-displays"});
+    ASSERT_TRUE(listing->waitForExit(windowSeconds));
+    EXPECT_EQ(listing->exitCode, 0) << listing->err();
+    const std::string lines = listing->out();
+    EXPECT_EQ(lines.rfind("1: ", 0), 0u) << lines;
+    EXPECT_NE(lines.find(", 800x600 at 0,0"), std::string::npos) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+
+    auto absent = startProgram(screen, dir, {"--display", "2"});
+    ASSERT_TRUE(absent->waitForExit(windowSeconds));
+    EXPECT_EQ(absent->exitCode, 1);
+    EXPECT_EQ(absent->err(), "brinkhoef: cannot open a display: the window could not be made (there is no screen 2: "
+                             "the window system has 1)\n");
+}
+
 TEST(DisplayOnXvfb, EveryPixelFormatReachesTheScreen)
 {
     for (int depth : {24, 16}) {
@@ -117,7 +303,7 @@ TEST(DisplayOnXvfb, EveryPixelFormatReachesTheScreen)
             SCOPED_TRACE(std::string(format.name) + " on depth " + std::to_string(depth));
             auto program = startProgram(screen, dir, {"--pixel-format", format.name});
             const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
-            ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+            ASSERT_NE(window, "") << "no window; stderr: " << program->err() << "; X server: " << screen.log();
             // A 16-bit screen may round where our formats drop bits: one step either way.
             EXPECT_EQ(waitForFrame(screen, format, depth == 16 ? 1 : 0), "");
             expectEscapeEndsIt(screen, window, *program);
@@ -200,7 +386,16 @@ TEST(DisplayOnXvfb, PausesWithoutFocusWithoutSpinningAndKeepsWorkingUnmappedOrTi
         ASSERT_TRUE(xdotool(screen.display(), {"windowfocus", "--sync", window}));
         ASSERT_TRUE(xdotool(screen.display(), {"windowsize", window, "1", "1"}));
         ASSERT_TRUE(xdotool(screen.display(), {"key", "--window", window, "space", "a", "Return", "F1"}));
-        EXPECT_GE(countDrawing(screen.display(), window, 0.5), drawnInHalfASecond) << "no frames in a 1x1 window";
+        {
+            // One pixel seldom changes, and only what changes is drawn: the loop shows by its
+            // waits for the screen's refresh, one a frame, neither stopped nor spinning.
+            const double cpuBefore = program->cpuSeconds();
+            const long waitsBefore = program->voluntarySwitches();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_GE(program->voluntarySwitches() - waitsBefore, refreshWaitsInHalfASecond) << "in a 1x1 window";
+            EXPECT_LT(program->cpuSeconds() - cpuBefore, coresWhilePaused)
+                << "seconds of processor time in a 1x1 window";
+        }
         ASSERT_TRUE(program->running()) << "exit " << program->exitCode << ", signal " << program->signal
                                         << "; stderr: " << program->err();
         ASSERT_TRUE(xdotool(screen.display(), {"windowsize", window, "640", "480"}));

@@ -33,13 +33,22 @@ std::string tail(const std::string& text)
 
 }  // namespace
 
-SwaySession::SwaySession(int width, int height)
+SwaySession::SwaySession(const std::vector<SwayOutput>& outputs)
 {
     runtime = home.path + "/run";
     ipcSocket = runtime + "/ipc.sock";
     const std::string config = home.path + "/config";
-    std::ofstream(config) << "xwayland disable\n"
-                          << "output * mode " << width << 'x' << height << '\n';
+    {
+        std::ofstream file(config);
+        file << "xwayland disable\n";
+        double x = 0;
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            const SwayOutput& o = outputs[i];
+            file << "output HEADLESS-" << i + 1 << " mode " << o.width << 'x' << o.height << " scale " << o.scale
+                 << " position " << int(x) << " 0\n";
+            x += o.width / o.scale;  // in the desktop's points
+        }
+    }
 
     std::vector<std::string> args{"sway", "-c", config};
     // The runtime directory must belong to the compositor's user, and only to it.
@@ -65,6 +74,7 @@ SwaySession::SwaySession(int width, int height)
         args, "",
         std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime, "SWAYSOCK=" + ipcSocket, "HOME=" + runtime,
                                  "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+                                 "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs.size()),
                                  "DISPLAY=", "WAYLAND_DISPLAY=", "WAYLAND_SOCKET="});
 
     // Ready once it answers on its IPC socket and its Wayland socket is there.
@@ -163,9 +173,13 @@ std::vector<std::string> SwaySession::appIds() const
     return ids;
 }
 
-bool SwaySession::takeScreenshot(Screenshot& shot, std::string& error) const
+bool SwaySession::takeScreenshot(Screenshot& shot, std::string& error, const std::string& output) const
 {
-    const ProcessResult r = runProcess({"grim", "-t", "ppm", "-"}, "", clientEnvironment(), 30);
+    std::vector<std::string> args{"grim", "-t", "ppm"};
+    if (!output.empty())
+        args.insert(args.end(), {"-o", output});
+    args.push_back("-");
+    const ProcessResult r = runProcess(args, "", clientEnvironment(), 30);
     // A binary PPM: "P6", width, height, the largest value (255), one whitespace, then RGB rows.
     const std::string& data = r.out;
     int width = 0, height = 0, largest = 0, headerLength = 0;

@@ -5,14 +5,22 @@
 
 #include "tests/e2e/xvfb.h"
 
+// One output of a headless compositor: its mode in pixels and its scale. Outputs lie side by
+// side, HEADLESS-1 leftmost.
+struct SwayOutput {
+    int width = 0, height = 0;
+    double scale = 1;
+};
+
 // A private headless Wayland compositor (sway on wlroots' headless backend, drawn with pixman,
-// no Xwayland) with one output of this size, and the few things a user or the compositor
+// no Xwayland) with outputs of these sizes, and the few things a user or the compositor
 // does to a window there: keys from a virtual keyboard, a close request, a screenshot.
 // sway refuses to run as root: run by root, it runs as the user nobody, which every Debian
 // system has, so nothing is created; its runtime directory goes with the session.
 class SwaySession {
 public:
-    SwaySession(int width, int height);
+    explicit SwaySession(const std::vector<SwayOutput>& outputs);
+    SwaySession(int width, int height) : SwaySession(std::vector<SwayOutput>{{width, height}}) {}
     SwaySession(const SwaySession&) = delete;
     SwaySession& operator=(const SwaySession&) = delete;
 
@@ -35,8 +43,9 @@ public:
     Reply swaymsg(const std::vector<std::string>& args) const;
     // The app_id of every window the compositor has mapped ("null" for a window without one).
     std::vector<std::string> appIds() const;
-    // The whole output as the compositor shows it, 8 bits a channel; false with a reason.
-    bool takeScreenshot(Screenshot& shot, std::string& error) const;
+    // The whole output (named, as HEADLESS-2; empty: all of them) as the compositor shows it
+    // in its pixels, 8 bits a channel; false with a reason.
+    bool takeScreenshot(Screenshot& shot, std::string& error, const std::string& output = "") const;
 
 private:
     TempDir home;  // holds the runtime directory and the configuration

@@ -108,9 +108,11 @@ XvfbScreen::Pipe::Pipe()
 }
 
 XvfbScreen::XvfbScreen(int depth, int width, int height)
+    // -noreset: a server resets when its last client leaves, and refuses the next one meanwhile
+    // (a program started just after another ended).
     : server({"Xvfb", "-displayfd", std::to_string(announce.write), "-screen", "0",
               std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth), "-nolisten",
-              "tcp"},
+              "tcp", "-noreset"},
              "", {})
 {
     close(announce.write);
@@ -137,11 +139,17 @@ XvfbScreen::XvfbScreen(int depth, int width, int height)
 
 std::string waitForWindow(const std::string& display, const std::string& title, double seconds)
 {
-    const ProcessResult r = runProcess({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"},
-                                       "", {"DISPLAY=" + display}, seconds);
-    if (r.exitCode != 0)
-        return "";
-    return r.out.substr(0, r.out.find('\n'));
+    // Asked again until found: a search fails outright when a window it looks at goes meanwhile
+    // (one of a program that just ended, which a window manager takes down after it).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        const ProcessResult r = runProcess({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, "",
+                                           {"DISPLAY=" + display}, seconds);
+        if (r.exitCode == 0 && !r.out.empty())
+            return r.out.substr(0, r.out.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return "";
 }
 
 bool xdotool(const std::string& display, const std::vector<std::string>& args)
@@ -201,13 +209,17 @@ int countDrawing(const std::string& display, const std::string& window, double s
     return count;
 }
 
-FocusThief::FocusThief(const std::string& display)
+FocusThief::FocusThief(const std::string& display, int x, int y)
 {
     XSetErrorHandler(ignoreXErrors);
     ::Display* d = XOpenDisplay(display.c_str());
     if (!d)
         return;
-    const ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 64, 0, 0, 0);
+    const ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, 64, 64, 0, 0, 0);
+    // Where it is asked to be, also under a window manager.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = x != 0 || y != 0;
+    XChangeWindowAttributes(d, w, CWOverrideRedirect, &attributes);
     XSelectInput(d, w, StructureNotifyMask);
     XMapWindow(d, w);
     XEvent e;
@@ -217,6 +229,43 @@ FocusThief::FocusThief(const std::string& display)
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
     XSync(d, False);
     connection = d;
+}
+
+WindowManager::WindowManager(const std::string& display)
+    : process({"openbox", "--sm-disable"}, "", {"DISPLAY=" + display})
+{
+    // Ready once it has claimed the screen, as EWMH says a window manager announces itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        const ProcessResult r = runProcess({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, "", {"DISPLAY=" + display});
+        if (r.out.find("window id #") != std::string::npos) {
+            ready_ = true;
+            return;
+        }
+        if (!process.running()) {
+            failure = "openbox ended (is it installed? test.sh installs it): " + process.err();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    failure = "openbox did not claim the screen: " + process.err();
+}
+
+bool windowPart(const std::string& display, const std::string& window, ScreenPart& part)
+{
+    XSetErrorHandler(ignoreXErrors);
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    const ::Window w = std::strtoul(window.c_str(), nullptr, 10);
+    XWindowAttributes attributes{};
+    ::Window child;
+    const bool known = XGetWindowAttributes(d, w, &attributes) &&
+                       XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &part.left, &part.top, &child);
+    part.width = attributes.width;
+    part.height = attributes.height;
+    XCloseDisplay(d);
+    return known;
 }
 
 FocusThief::~FocusThief()
@@ -260,9 +309,9 @@ bool takeScreenshot(const std::string& display, Screenshot& shot, std::string& e
         error = "unexpected xwd output";
         return false;
     }
-    // Windows of other visuals on the screen make xwd compose a 24-bit picture, which it lays
-    // out in 4 bytes a pixel when its rows say so.
-    const std::uint32_t bytes = bitsPerPixel == 24 && bytesPerLine >= width * 4 ? 4 : bitsPerPixel / 8;
+    // Windows of other visuals on the screen make xwd compose a 24-bit picture: 3 bytes a
+    // pixel, in rows as far apart as 4 would need.
+    const std::uint32_t bytes = bitsPerPixel / 8;
     if ((bytes != 2 && bytes != 3 && bytes != 4) || start + std::size_t(bytesPerLine) * height > data.size() ||
         bytesPerLine < width * bytes) {
         error = "unexpected xwd output";

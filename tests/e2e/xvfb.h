@@ -50,6 +50,7 @@ public:
     explicit XvfbScreen(int depth, int width = 640, int height = 480);
     bool ready() const { return !name.empty(); }
     const std::string& display() const { return name; }  // ":N"
+    std::string log() const { return server.err(); }     // what the server wrote on stderr
     std::string failure;                                 // why it did not start
 
 private:
@@ -62,6 +63,25 @@ private:
     std::string name;
 };
 
+// A window manager (openbox) on display, running once constructed if ready().
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display);
+    bool ready() const { return ready_; }
+    std::string failure;
+
+private:
+    BackgroundProcess process;
+    bool ready_ = false;
+};
+
+// A rectangle of the screen: a window's, at (left, top).
+struct ScreenPart {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+// Where the window is on the screen, its frame left out; false when it cannot be told.
+bool windowPart(const std::string& display, const std::string& window, ScreenPart& part);
+
 // The id of the top-level window titled exactly title once it is mapped, or "" after seconds.
 std::string waitForWindow(const std::string& display, const std::string& title, double seconds);
 // Runs xdotool with these arguments on display; true when it succeeded.
@@ -73,10 +93,11 @@ bool sendCloseRequest(const std::string& display, const std::string& window);
 // frame may count more than once); -1 when that cannot be watched.
 int countDrawing(const std::string& display, const std::string& window, double seconds);
 
-// Another client's window that takes the keyboard focus while it lives.
+// Another client's window that takes the keyboard focus while it lives, at (x, y): off the
+// screen, it takes the focus without covering anything.
 class FocusThief {
 public:
-    explicit FocusThief(const std::string& display);
+    explicit FocusThief(const std::string& display, int x = 0, int y = 0);
     ~FocusThief();
     bool ok() const { return connection != nullptr; }
 

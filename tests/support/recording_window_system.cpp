@@ -26,6 +26,11 @@ bool RecordingWindowSystem::startVideo()
     return videoWorks;
 }
 
+void RecordingWindowSystem::placeWindow(int screen, ScaleMode mode)
+{
+    note("place " + std::to_string(screen) + " " + scaleModeName(mode));
+}
+
 bool RecordingWindowSystem::createWindow(const char* title, int width, int height, bool windowed)
 {
     note("window " + std::string(title) + " " + std::to_string(width) + "x" + std::to_string(height) +
@@ -55,11 +60,17 @@ bool RecordingWindowSystem::createPicture(const DisplayFormat& format, int width
     if (!works)
         return false;
     obtained = pictureComesBackAs8Bits ? DisplayFormat{8, 0xE0, 0x1C, 0x3} : format;
-    rowBytes = width * format.bits / 8;
-    rows = height;
-    pitch = rowBytes + 13;  // rows further apart than their bytes
-    picture.assign(std::size_t(pitch) * height, 0xEE);
+    bytesPerPixel = format.bits / 8;
+    makePicture(screenWidth ? screenWidth : width, screenHeight ? screenHeight : height);
     return true;
+}
+
+void RecordingWindowSystem::makePicture(int width, int height)
+{
+    rowBytes = width * bytesPerPixel;
+    rows = height;
+    pitch = rowBytes + 13;
+    picture.assign(std::size_t(pitch) * std::size_t(height), 0xEE);
 }
 
 void RecordingWindowSystem::showWindow() { note("showWindow"); }
@@ -78,15 +89,29 @@ WindowEvent RecordingWindowSystem::nextEvent()
 void RecordingWindowSystem::waitForEvent(int milliseconds) { note("wait " + std::to_string(milliseconds)); }
 void RecordingWindowSystem::yield() { note("yield"); }
 
-bool RecordingWindowSystem::lockPicture(std::uint8_t*& pixels, int& rowPitch)
+bool RecordingWindowSystem::lockScreen(Picture& lent)
 {
     note("lock");
-    pixels = picture.data();
-    rowPitch = pitch;
+    const int width = screenWidth ? screenWidth : lent.width, height = screenHeight ? screenHeight : lent.height;
+    const bool made = width * bytesPerPixel != rowBytes || height != rows;
+    if (made)
+        makePicture(width, height);
+    lent.pixels = picture.data();
+    lent.pitch = pitch;
+    lent.width = width;
+    lent.height = height;
+    lent.fresh = made || !keepsPicture;
     return lockWorks;
 }
 
 void RecordingWindowSystem::unlockPicture() { note("unlock"); }
+
+void RecordingWindowSystem::markChanged(const PictureArea& area)
+{
+    changed = area;
+    note("changed " + std::to_string(area.x) + "," + std::to_string(area.y) + " " + std::to_string(area.width) + "x" +
+         std::to_string(area.height));
+}
 
 bool RecordingWindowSystem::present()
 {

@@ -17,17 +17,24 @@ struct RecordingWindowSystem final : WindowSystem {
     bool lockWorks = true;
     std::string presentFailure;  // not empty: present fails, and failure() says this
     std::deque<WindowEvent> events;
+    // The picture lockScreen lends: this size (0: the frame's), and whether it keeps what was
+    // written into it (then it is fresh only when made, at a new size).
+    int screenWidth = 0, screenHeight = 0;
+    bool keepsPicture = false;
 
     int pitch = 0;
     int rowBytes = 0;
     int rows = 0;
+    int bytesPerPixel = 0;
     std::vector<std::uint8_t> picture;
+    PictureArea changed;  // as the display last marked it
     int presents = 0;
     int nonBlackPresents = 0;  // presents of a picture with any byte not 0
     std::vector<std::string> calls;
     std::vector<std::string>* log = nullptr;  // null: calls
 
     bool startVideo() override;
+    void placeWindow(int screen, ScaleMode mode) override;
     bool createWindow(const char* title, int width, int height, bool windowed) override;
     bool screenFormat(DisplayFormat& format) override;
     bool createPresenter(bool waitForFlip) override;
@@ -38,8 +45,9 @@ struct RecordingWindowSystem final : WindowSystem {
     WindowEvent nextEvent() override;
     void waitForEvent(int milliseconds) override;
     void yield() override;
-    bool lockPicture(std::uint8_t*& pixels, int& rowPitch) override;
+    bool lockScreen(Picture& lent) override;
     void unlockPicture() override;
+    void markChanged(const PictureArea& area) override;
     bool present() override;
     std::string failure() override { return presentFailure; }
     void repaint() override;
@@ -49,6 +57,9 @@ struct RecordingWindowSystem final : WindowSystem {
     void stopVideo() override;
 
     void note(const std::string& call) { (log ? *log : calls).push_back(call); }
+    // A picture of this size, in the format made, all bytes 0xEE; the rows further apart
+    // than their bytes.
+    void makePicture(int width, int height);
     // The calls so far joined by ", ", and forgotten.
     std::string takeCalls();
 };
