@@ -17,7 +17,6 @@
 #include <map>
 #include <optional>
 #include <sstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -151,6 +150,20 @@ std::string withoutOverstrikes(const std::string& manual)
     return text;
 }
 
+// Runs of blanks and line ends as one space, as a reader sees justified text.
+std::string withBlanksJoined(const std::string& text)
+{
+    std::string joined;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (!blank)
+            joined.push_back(c);
+        else if (!joined.empty() && joined.back() != ' ')
+            joined.push_back(' ');
+    }
+    return joined;
+}
+
 // The shell commands of each example of a manual page, as a reader would type them.
 std::vector<std::string> manualExamples(const std::string& roff)
 {
@@ -225,7 +238,7 @@ TEST(Install, TheProgramFindsItsDataFromAnUnrelatedDirectory)
     const std::string text = withoutOverstrikes(manual.out);
     EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
     // Justified text spreads its words as the line falls: any run of blanks between them.
-    EXPECT_TRUE(std::regex_search(text, std::regex("MIT\\s+licence"))) << text;
+    EXPECT_NE(withBlanksJoined(text).find("MIT licence"), std::string::npos) << text;
     // The manual names where this install put the data.
     EXPECT_NE(text.find(prefix.path + "/" + dataDir + "/music.mp3"), std::string::npos) << text;
     const std::string desktopFile = prefix.path + "/share/applications/io.github.brinkhoef.brinkhoef.desktop";
