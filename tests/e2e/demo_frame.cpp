@@ -3,11 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "assets/tga.h"
 #include "display/sdl/sdl_formats.h"
@@ -176,4 +178,31 @@ std::string compareWithScaler(const Screenshot& shot, const ScreenPart& part, Sc
             }
         }
     return "";
+}
+
+std::string waitForScalersPicture(const std::string& display, const std::string& window, ScaleMode mode,
+                                  double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string difference;
+    do {
+        ScreenPart part;
+        Screenshot shot;
+        std::vector<Pixel> frame;
+        if (!windowPart(display, window, part))
+            return "the window is gone";
+        if (!takeScreenshot(display, shot, difference))
+            return difference;
+        if (!readFrame(shot, part, mode, frame))
+            return "a frame pixel shows nowhere alone on " + std::to_string(part.width) + "x" +
+                   std::to_string(part.height);
+        difference = compareWithScaler(shot, part, mode, frame);
+        const bool drawn = std::any_of(frame.begin(), frame.end(), [](Pixel p) { return p != 0; });
+        if (difference.empty() && drawn)
+            return "";
+        if (difference.empty())
+            difference = "only black frames";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return difference;
 }

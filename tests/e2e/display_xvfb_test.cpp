@@ -67,35 +67,6 @@ std::string waitForFrame(const XvfbScreen& screen, const PixelFormat& format, in
     return mismatch;
 }
 
-// Waits until the window shows what the scaler makes of a frame in this mode, the frame read
-// back from the screen where each of its pixels shows alone (the demo goes on drawing; a
-// screenshot holds one frame). "" or the last difference.
-std::string waitForScalersPicture(const std::string& display, const std::string& window, ScaleMode mode)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    std::string difference;
-    do {
-        ScreenPart part;
-        Screenshot shot;
-        std::vector<Pixel> frame;
-        if (!windowPart(display, window, part))
-            return "the window is gone";
-        if (!takeScreenshot(display, shot, difference))
-            return difference;
-        if (!readFrame(shot, part, mode, frame))
-            return "a frame pixel shows nowhere alone on " + std::to_string(part.width) + "x" +
-                   std::to_string(part.height);
-        difference = compareWithScaler(shot, part, mode, frame);
-        const bool drawn = std::any_of(frame.begin(), frame.end(), [](Pixel p) { return p != 0; });
-        if (difference.empty() && drawn)
-            return "";
-        if (difference.empty())
-            difference = "only black frames";
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return difference;
-}
-
 // With the program paused on one frame (another window has the focus), resizes its window to
 // each size and waits until it shows what the scaler makes of that frame there. The frame is
 // read at its own size first, where the picture is the frame itself, and must be the one the
@@ -227,7 +198,7 @@ TEST(DisplayOnXvfb, TheScreenIsTheScalersPictureOfTheFrameInEveryModeAtEverySize
         auto program = startProgram(screen, dir, {"--scale", scaleModeName(mode)});
         const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
         ASSERT_NE(window, "") << "no window; stderr: " << program->err();
-        EXPECT_EQ(waitForScalersPicture(screen.display(), window, mode), "") << "full screen at 1920x1080";
+        EXPECT_EQ(waitForScalersPicture(screen.display(), window, mode, 15), "") << "full screen at 1920x1080";
         FocusThief other(screen.display(), -200, -200);
         ASSERT_TRUE(other.ok());
         const std::vector<std::pair<int, int>> sizes = {{1024, 768}, {1001, 677}, {1920, 1080}};
@@ -255,7 +226,7 @@ TEST(DisplayOnXvfb, UnderAWindowManagerTheScreenIsTheScalersPictureFullScreenAnd
             auto program = startProgram(screen, dir, {"--scale", scaleModeName(mode)});
             const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
             ASSERT_NE(window, "") << "no window; stderr: " << program->err();
-            EXPECT_EQ(waitForScalersPicture(screen.display(), window, mode), "") << "full screen";
+            EXPECT_EQ(waitForScalersPicture(screen.display(), window, mode, 15), "") << "full screen";
             ScreenPart part;
             ASSERT_TRUE(windowPart(screen.display(), window, part));
             EXPECT_EQ(std::vector<int>({part.left, part.top, part.width, part.height}),
