@@ -1,8 +1,9 @@
 // The Windows program under wine (tools/windows/wine), from the zip as it ships, unpacked into
 // a folder whose path has spaces and characters outside ASCII: its frames are the Linux
 // build's byte for byte, its music the Linux build's within a step, and on a private Xvfb
-// screen it shows its letterboxed picture, ends with 0 on Escape and on a close request, shows
-// both audio failure boxes, and answers a command line in a terminal and in a box.
+// screen it shows its picture placed as each scaling mode places it (through its own surface,
+// pixel for pixel the scaler's), ends with 0 on Escape and on a close request, shows both
+// audio failure boxes, and answers a command line in a terminal and in a box.
 //
 // Label wine. tools/test-windows runs them with BRINKHOEF_WINDOWS_BUILD naming the Windows
 // build tree; without it they skip. wine starts and presents slowly, so every wait is long and
@@ -256,7 +257,7 @@ std::unique_ptr<BackgroundProcess> startOnScreen(const XvfbScreen& screen, const
     return std::make_unique<BackgroundProcess>(withWine(all), zip.folder, env);
 }
 
-std::string waitForFrame(const XvfbScreen& screen, const PixelFormat& format)
+std::string waitForFrame(const XvfbScreen& screen, const PixelFormat& format, ScaleMode mode = ScaleMode::sharp)
 {
     const Background background;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(startSeconds);
@@ -265,7 +266,7 @@ std::string waitForFrame(const XvfbScreen& screen, const PixelFormat& format)
         Screenshot shot;
         if (!takeScreenshot(screen.display(), shot, mismatch))
             return mismatch;
-        mismatch = compareWithFrame(shot, format, background, 0);
+        mismatch = compareWithFrame(shot, format, background, 0, mode);
         if (mismatch.empty())
             return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -283,25 +284,71 @@ std::string boxTexts(const XvfbScreen& screen, const std::string& title)
 
 }  // namespace
 
-TEST(Wine, FullScreenShowsTheFrameLetterboxedAndEscapeEndsItWithZero)
+TEST(Wine, FullScreenShowsTheFrameAsEachScalingModePlacesItAndEscapeEndsItWithZero)
 {
     SKIP_WITHOUT_WINDOWS_BUILD();
     UnpackedZip zip;
     ASSERT_EQ(zip.failure, "");
+    // wine's Direct3D counts as a GPU, so by default the renderer scales the frame texture:
+    // exact at whole factors, held where each frame pixel shows alone. Between them it
+    // filters with weights of its own (at 1920x1080, 7 steps of 8 bits into a neighbour), so
+    // there the window's own surface shows the scaler's picture, checked pixel for pixel.
     // Bars above and below on a 5:4 screen, beside the picture on a 16:9 one.
-    for (const auto& [width, height] : {std::pair{1280, 1024}, std::pair{1920, 1080}}) {
-        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    struct Case {
+        int width, height;
+        const char* present;  // BRINKHOEF_PRESENT
+        ScaleMode mode;
+        bool asked;  // with --scale, else the default
+    };
+    const Case cases[] = {
+        {1280, 1024, "", ScaleMode::sharp, false},
+        {1920, 1080, "", ScaleMode::integer, true},
+        {1920, 1080, "window-surface", ScaleMode::sharp, false},
+        {1280, 1024, "window-surface", ScaleMode::integer, true},
+        {1920, 1080, "window-surface", ScaleMode::nearest, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + scaleModeName(c.mode) +
+                     (*c.present ? std::string(" ") + c.present : std::string(" renderer")));
         letWineEnd();
-        XvfbScreen screen(24, width, height);
+        XvfbScreen screen(24, c.width, c.height);
         ASSERT_TRUE(screen.ready()) << screen.failure;
-        auto program = startOnScreen(screen, zip);
+        const std::vector<std::string> args =
+            c.asked ? std::vector<std::string>{"--scale", scaleModeName(c.mode)} : std::vector<std::string>{};
+        auto program = startOnScreen(screen, zip, args, {std::string("BRINKHOEF_PRESENT=") + c.present});
         const std::string window = waitForWindow(screen.display(), "brinkhoef", startSeconds);
         ASSERT_NE(window, "") << "no window; stderr: " << program->err();
-        EXPECT_EQ(waitForFrame(screen, *findPixelFormat("rgb32")), "");
+        if (*c.present) {
+            EXPECT_EQ(waitForScalersPicture(screen.display(), window, c.mode, startSeconds), "");
+        } else {
+            EXPECT_EQ(waitForFrame(screen, *findPixelFormat("rgb32"), c.mode), "");
+        }
         ASSERT_TRUE(xdotool(screen.display(), {"keydown", "--window", window, "Escape"}));
         ASSERT_TRUE(program->waitForExit(exitSeconds)) << "still running after Escape";
         EXPECT_EQ(program->exitCode, 0) << program->err();
     }
+}
+
+TEST(Wine, TheScreenIsListedAndOneThatIsNotThereIsRefusedWithOneLine)
+{
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    UnpackedZip zip;
+    ASSERT_EQ(zip.failure, "");
+    letWineEnd();
+    XvfbScreen screen(24, 800, 600);
+    ASSERT_TRUE(screen.ready()) << screen.failure;
+    const ProcessResult listing = runProcess(withWine({"brinkhoef.exe", "--list-displays"}), zip.folder,
+                                             {"DISPLAY=" + screen.display()}, startSeconds);
+    EXPECT_EQ(listing.exitCode, 0) << listing.err;
+    EXPECT_EQ(listing.out.rfind("1: ", 0), 0u) << listing.out;
+    EXPECT_NE(listing.out.find(", 800x600 at 0,0"), std::string::npos) << listing.out;
+    EXPECT_EQ(std::count(listing.out.begin(), listing.out.end(), '\n'), 1) << listing.out;
+
+    const ProcessResult absent = runProcess(withWine({"brinkhoef.exe", "--display", "2"}), zip.folder,
+                                            {"DISPLAY=" + screen.display()}, startSeconds);
+    EXPECT_EQ(absent.exitCode, 1);
+    EXPECT_EQ(absent.err, withCrlf("brinkhoef: cannot open a display: the window could not be made (there is no "
+                                   "screen 2: the window system has 1)\n"));
 }
 
 TEST(Wine, PixelFormatsOfEachSizeReachTheScreen)
@@ -309,15 +356,16 @@ TEST(Wine, PixelFormatsOfEachSizeReachTheScreen)
     SKIP_WITHOUT_WINDOWS_BUILD();
     UnpackedZip zip;
     ASSERT_EQ(zip.failure, "");
+    // Whole factors, which the renderer scales without filtering: exact.
     for (const char* name : {"rgb565", "bgr555", "bgr24", "abgr32"}) {
         SCOPED_TRACE(name);
         letWineEnd();
         XvfbScreen screen(24, 1024, 768);
         ASSERT_TRUE(screen.ready()) << screen.failure;
-        auto program = startOnScreen(screen, zip, {"--pixel-format", name});
+        auto program = startOnScreen(screen, zip, {"--pixel-format", name, "--scale", "integer"});
         const std::string window = waitForWindow(screen.display(), "brinkhoef", startSeconds);
         ASSERT_NE(window, "") << "no window; stderr: " << program->err();
-        EXPECT_EQ(waitForFrame(screen, *findPixelFormat(name)), "");
+        EXPECT_EQ(waitForFrame(screen, *findPixelFormat(name), ScaleMode::integer), "");
         ASSERT_TRUE(xdotool(screen.display(), {"keydown", "--window", window, "Escape"}));
         ASSERT_TRUE(program->waitForExit(exitSeconds)) << "still running after Escape";
         EXPECT_EQ(program->exitCode, 0) << program->err();
@@ -332,7 +380,7 @@ TEST(Wine, ACloseRequestEndsItWithZero)
     for (const bool windowed : {false, true}) {
         SCOPED_TRACE(windowed ? "--window" : "full screen");
         letWineEnd();
-        XvfbScreen screen(24, 1024, 768);
+        XvfbScreen screen(24, 1280, 960);  // twice the frame: sharp filters nothing there
         ASSERT_TRUE(screen.ready()) << screen.failure;
         auto program = startOnScreen(screen, zip, windowed ? std::vector<std::string>{"--window"} : std::vector<std::string>{});
         const std::string window = waitForWindow(screen.display(), "brinkhoef", startSeconds);
