@@ -180,6 +180,19 @@ std::string compareWithScaler(const Screenshot& shot, const ScreenPart& part, Sc
     return "";
 }
 
+std::string checkScalersPicture(const Screenshot& shot, const ScreenPart& part, ScaleMode mode)
+{
+    std::vector<Pixel> frame;
+    if (!readFrame(shot, part, mode, frame))
+        return "a frame pixel shows nowhere alone on " + std::to_string(part.width) + "x" +
+               std::to_string(part.height);
+    const std::string difference = compareWithScaler(shot, part, mode, frame);
+    if (!difference.empty())
+        return difference;
+    const bool drawn = std::any_of(frame.begin(), frame.end(), [](Pixel p) { return p != 0; });
+    return drawn ? "" : "only black frames";
+}
+
 std::string waitForScalersPicture(const std::string& display, const std::string& window, ScaleMode mode,
                                   double seconds)
 {
@@ -188,20 +201,13 @@ std::string waitForScalersPicture(const std::string& display, const std::string&
     do {
         ScreenPart part;
         Screenshot shot;
-        std::vector<Pixel> frame;
         if (!windowPart(display, window, part))
             return "the window is gone";
         if (!takeScreenshot(display, shot, difference))
             return difference;
-        if (!readFrame(shot, part, mode, frame))
-            return "a frame pixel shows nowhere alone on " + std::to_string(part.width) + "x" +
-                   std::to_string(part.height);
-        difference = compareWithScaler(shot, part, mode, frame);
-        const bool drawn = std::any_of(frame.begin(), frame.end(), [](Pixel p) { return p != 0; });
-        if (difference.empty() && drawn)
-            return "";
+        difference = checkScalersPicture(shot, part, mode);
         if (difference.empty())
-            difference = "only black frames";
+            return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < deadline);
     return difference;

@@ -54,6 +54,9 @@ bool readFrame(const Screenshot& shot, const ScreenPart& part, ScaleMode mode, s
 // screen of the part's size, black around the picture; else the first difference.
 std::string compareWithScaler(const Screenshot& shot, const ScreenPart& part, ScaleMode mode,
                               const std::vector<Pixel>& frame);
+// "" when the part shows the scaler's picture, in this mode, of the frame read back from it,
+// and that frame is not all black; else the first difference.
+std::string checkScalersPicture(const Screenshot& shot, const ScreenPart& part, ScaleMode mode);
 // Waits until the window shows what the scaler makes of a frame in this mode, the frame read
 // back from the screen where each of its pixels shows alone (the demo goes on drawing; a
 // screenshot holds one frame). "" or the last difference once seconds have passed.

@@ -215,19 +215,11 @@ std::string waitForScalersPicture(const SwaySession& sway, const std::string& ou
     std::string difference;
     do {
         Screenshot shot;
-        std::vector<Pixel> frame;
         if (!sway.takeScreenshot(shot, difference, output))
             return difference;
-        const ScreenPart whole{0, 0, shot.width, shot.height};
-        if (!readFrame(shot, whole, mode, frame))
-            return "a frame pixel shows nowhere alone on " + std::to_string(shot.width) + "x" +
-                   std::to_string(shot.height);
-        difference = compareWithScaler(shot, whole, mode, frame);
-        const bool drawn = std::any_of(frame.begin(), frame.end(), [](Pixel p) { return p != 0; });
-        if (difference.empty() && drawn)
-            return "";
+        difference = checkScalersPicture(shot, {0, 0, shot.width, shot.height}, mode);
         if (difference.empty())
-            difference = "only black frames";
+            return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < deadline);
     return difference;
