@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/utf8_path.h"
+
 namespace fs = std::filesystem;
 
 static std::string folder = "data";
@@ -36,8 +38,8 @@ std::string dataPath(DataFile file)
 static std::string comparable(const std::string& path)
 {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(path, ec);
-    return (ec ? fs::path(path) : absolute).lexically_normal().string();
+    const fs::path absolute = fs::absolute(pathFromUtf8(path), ec);
+    return utf8FromPath((ec ? pathFromUtf8(path) : absolute).lexically_normal());
 }
 
 void chooseDataFolder(const std::string& override, const std::string& programDirectory,
@@ -51,7 +53,8 @@ void chooseDataFolder(const std::string& override, const std::string& programDir
         if (!programDirectory.empty()) {
             places.push_back(programDirectory + "/data");
             if (!installedFromProgram.empty())
-                places.push_back((fs::path(programDirectory) / installedFromProgram).lexically_normal().string());
+                places.push_back(
+                    utf8FromPath((pathFromUtf8(programDirectory) / pathFromUtf8(installedFromProgram)).lexically_normal()));
         }
         if (!installed.empty())
             places.push_back(installed);
@@ -65,7 +68,7 @@ void chooseDataFolder(const std::string& override, const std::string& programDir
             continue;
         tried.push_back(place);
         std::error_code ec;
-        if (fs::is_directory(place, ec)) {
+        if (fs::is_directory(pathFromUtf8(place), ec)) {
             folder = place;
             return;
         }

@@ -13,6 +13,7 @@ int openRegularFile(const char* path, std::string& reason);
 std::int64_t fileSize(int fd);
 void closeFile(int fd);
 
-// Reads count bytes of the file fd from offset on, fewer only where the file ends. Returns how
-// many were read, or -1 with errno set when reading fails.
+// Reads count bytes of the file fd from offset on, fewer only where the file ends; fd's own
+// position stays where it was. Returns how many were read, or -1 with errno set when reading
+// fails.
 std::int64_t readAt(int fd, void* buffer, std::size_t count, std::int64_t offset);

@@ -11,3 +11,7 @@
 // given, a few words on what failed ("No space left on device").
 using FileFiller = std::function<bool(std::FILE* file, std::string& reason)>;
 bool replaceFile(const std::string& path, const FileFiller& fill, std::string* reason = nullptr);
+
+// Whether new files can be made in directory: makes one under a fresh name and removes it
+// again, never opening anything that is there. False with a few words in reason.
+bool canCreateFilesIn(const std::string& directory, std::string& reason);

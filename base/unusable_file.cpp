@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/utf8_path.h"
+
 static bool isDirectory(const std::string& path)
 {
     std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
+    return std::filesystem::is_directory(pathFromUtf8(path), ec);
 }
 
 void reportUnusableFile(const char* path, const std::string& reason, const char* action)
@@ -26,8 +28,8 @@ bool reportMissingDataFolder(const std::string& folder, const std::vector<std::s
     std::string places;
     for (const std::string& place : tried) {
         std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(place, ec);
-        places += (places.empty() ? "" : ", ") + (ec ? place : absolute.string());
+        const std::filesystem::path absolute = std::filesystem::absolute(pathFromUtf8(place), ec);
+        places += (places.empty() ? "" : ", ") + (ec ? place : utf8FromPath(absolute));
     }
     std::fprintf(stderr, "brinkhoef: no folder with the demo's files: tried %s\n", places.c_str());
     return false;

@@ -1,16 +1,15 @@
 // The effect scenes of the registry, reading their files from ./data as the demo does.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "assets/sv.h"
 #include "assets/sv_writer.h"
 #include "assets/tga_writer.h"
+#include "base/utf8_path.h"
 #include "core/scene_registry.h"
 #include "core/solid_scene.h"
 #include "effects/mesh_scene.h"
@@ -34,22 +33,20 @@ Scene* const* registry()
 class SceneFiles : public ::testing::Test {
 protected:
     TempDir dir;
-    std::string previous;
+    std::filesystem::path previous;
     Scene* const* scenes = registry();
     std::vector<Pixel> window = std::vector<Pixel>(256 * 256, windowJunk);
 
     void SetUp() override
     {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous = cwd;
-        ASSERT_EQ(mkdir((dir.path + "/data").c_str(), 0755), 0);
-        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+        previous = std::filesystem::current_path();
+        ASSERT_TRUE(std::filesystem::create_directory(pathFromUtf8(dir.path + "/data")));
+        std::filesystem::current_path(pathFromUtf8(dir.path));
     }
 
     void TearDown() override
     {
-        EXPECT_EQ(chdir(previous.c_str()), 0);
+        std::filesystem::current_path(previous);
         delete[] warpTexture;
         warpTexture = nullptr;
         for (Mesh*& slot : meshSlots) {

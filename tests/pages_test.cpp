@@ -115,8 +115,8 @@ TEST(PageTable, DescribedLinesHaveTheirForm)
 
 TEST(PageTable, EveryLineFitsTheRightHalfOfTheBandAtThePageFontsAdvances)
 {
-#ifdef __EMSCRIPTEN__
-    // The browser's page font: the glyph table data/glyphs.bin where the tests run.
+#ifdef BRINKHOEF_PAGE_FONT_IS_GLYPH_TABLE
+    // The page font of the browser and Windows: the glyph table data/glyphs.bin where the tests run.
     installFontPlatform();
     const std::string family = "staccato222 bt";
 #else

@@ -1,14 +1,7 @@
 # The portable unit tests as WebAssembly, run by node (the cross-compiling emulator), on
 # GoogleTest built from Debian's sources with the same compiler.
-set(BRINKHOEF_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian's googletest)")
-if(NOT EXISTS ${BRINKHOEF_GTEST_SOURCE}/CMakeLists.txt)
-  message(FATAL_ERROR "no GoogleTest sources in ${BRINKHOEF_GTEST_SOURCE}: install googletest")
-endif()
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${BRINKHOEF_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-include(GoogleTest)
+include(googletest_from_source.cmake)
 
 list(TRANSFORM portable_unit_tests PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_executable(unit_tests ${portable_unit_tests})

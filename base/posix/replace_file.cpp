@@ -61,3 +61,16 @@ bool replaceFile(const std::string& path, const FileFiller& fill, std::string* r
     }
     return true;
 }
+
+bool canCreateFilesIn(const std::string& directory, std::string& reason)
+{
+    std::string probe = directory + "/.brinkhoef-write-test-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "assets/data_files.h"
 #include "base/program_directory.h"
@@ -15,25 +16,48 @@
 #include "display/headless/null_window_system.h"
 #include "display/sdl/sdl_window_system.h"
 #include "platform/fixed_clock_platform.h"
+#ifdef _WIN32
+#include "core/windows/command_line.h"
+#include "core/windows/console.h"
+#include "platform/sdl/sdl_platform.h"
+// No font system: the page font is the glyph table, as in the browser.
+using SystemPlatform = SdlPlatform;
+#else
 #include "platform/fontconfig/fontconfig_platform.h"
+using SystemPlatform = FontconfigPlatform;
+#endif
 #include "platform/silent_platform.h"
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    static_cast<void>(argv);  // in the local code page; the wide command line is read instead
+    connectConsole();
+    const std::vector<std::string> words = commandLineArguments();
+    std::vector<const char*> arguments;
+    for (const std::string& word : words)
+        arguments.push_back(word.c_str());
+    argc = int(arguments.size());
+    const char* const* argumentList = arguments.data();
+    const std::string dataDirectory = environmentVariable("BRINKHOEF_DATA_DIR");
+#else
+    const char* const* argumentList = argv;
+    const char* dataVariable = std::getenv("BRINKHOEF_DATA_DIR");
+    const std::string dataDirectory = dataVariable ? dataVariable : "";
+#endif
     catchTerminationSignals();
     Options options;
     std::string error;
-    if (!parseOptions(argc, argv, options, error, std::getenv("XSCREENSAVER_WINDOW"))) {
+    if (!parseOptions(argc, argumentList, options, error, std::getenv("XSCREENSAVER_WINDOW"))) {
         std::fprintf(stderr, "brinkhoef: %s (see --help)\n", error.c_str());
         return 2;
     }
 
     // --data wins over BRINKHOEF_DATA_DIR; the installed folder's place is the build's.
-    const char* dataDirectory = std::getenv("BRINKHOEF_DATA_DIR");
-    chooseDataFolder(!options.dataFolder.empty() ? options.dataFolder : dataDirectory ? dataDirectory : "",
-                     programDirectory(), BRINKHOEF_INSTALLED_DATA_FROM_PROGRAM, BRINKHOEF_INSTALLED_DATA);
+    chooseDataFolder(!options.dataFolder.empty() ? options.dataFolder : dataDirectory, programDirectory(),
+                     BRINKHOEF_INSTALLED_DATA_FROM_PROGRAM, BRINKHOEF_INSTALLED_DATA);
 
-    static FontconfigPlatform system;
+    static SystemPlatform system;
     switch (options.mode) {
     case Options::Mode::help:
         std::fputs(usageText, stdout);

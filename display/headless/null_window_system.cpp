@@ -1,15 +1,19 @@
 #include "display/headless/null_window_system.h"
 
-#include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "base/replace_file.h"
+#include "base/utf8_path.h"
 #include "display/headless/png_writer.h"
 
 // The picture format a PNG row wants: bytes R, G, B.
@@ -116,17 +120,22 @@ bool prepareRecordDirectory(const std::string& directory, bool overwrite, std::s
         // A reader that goes away is a write that fails, said in one line, not a silent death.
         std::signal(SIGPIPE, SIG_IGN);
 #endif
+#ifdef _WIN32
+        // Raw pictures, with no line ends put into them.
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
         return true;
     }
+    const fs::path folder = pathFromUtf8(directory);
     std::error_code ec;
-    fs::create_directories(directory, ec);
-    if (ec || !fs::is_directory(directory)) {
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
         error = "cannot create record directory '" + directory + "'" + (ec ? ": " + ec.message() : "");
         return false;
     }
     std::vector<fs::path> frames;
-    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
-        if (isFrameName(it->path().filename().string()))
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (isFrameName(utf8FromPath(it->path().filename())))
             frames.push_back(it->path());
     if (ec) {
         error = "cannot read record directory '" + directory + "': " + ec.message();
@@ -138,19 +147,14 @@ bool prepareRecordDirectory(const std::string& directory, bool overwrite, std::s
         return false;
     }
     for (const fs::path& frame : frames)
-        if (unlink(frame.c_str()) != 0) {  // a link goes, not what it points to
-            error = "cannot remove " + frame.string() + ": " + std::strerror(errno);
+        if (!fs::remove(frame, ec)) {  // a link goes, not what it points to
+            error = "cannot remove " + utf8FromPath(frame) + ": " + ec.message();
             return false;
         }
-    // A fresh file of a unique name, removed at once: the probe never opens anything that is
-    // already there.
-    std::string probe = directory + "/.brinkhoef-write-test-XXXXXX";
-    const int fd = mkstemp(probe.data());
-    if (fd < 0) {
-        error = "cannot write into record directory '" + directory + "': " + std::strerror(errno);
+    std::string reason;
+    if (!canCreateFilesIn(directory, reason)) {
+        error = "cannot write into record directory '" + directory + "': " + reason;
         return false;
     }
-    close(fd);
-    unlink(probe.c_str());
     return true;
 }

@@ -8,12 +8,14 @@
 
 #include "base/regular_file.h"
 #include "base/unusable_file.h"
+#include "platform/sdl/mp3_lead_in.h"
 #include "platform/sdl/sdl_platform.h"
 
 // Music on SDL2_mixer, one stream at a time.
 
 static bool deviceOpen = false;
 static Mix_Music* music = nullptr;
+static double musicStart = 0;  // seconds into the decoded stream where the tune starts
 static constexpr std::uint32_t musicHandle = 1;
 
 bool SdlPlatform::audioInit()
@@ -44,6 +46,23 @@ static const char* kindOf(Mix_MusicType type)
     }
 }
 
+// Where the tune starts in what the mixer decodes from the file fd. Its own MP3 decoder
+// (dr_mp3, the Windows build's) plays what libmpg123 skips by the LAME tag, 51 ms of it in
+// our music, which would put the sound behind the pictures.
+static double tuneStart(int fd)
+{
+    if (Mix_HasMusicDecoder("MPG123") || !Mix_HasMusicDecoder("DRMP3"))
+        return 0;
+    std::uint8_t head[10];
+    std::uint8_t frame[256];
+    if (readAt(fd, head, sizeof head, 0) != std::int64_t(sizeof head))
+        return 0;
+    const std::int64_t got = readAt(fd, frame, sizeof frame, std::int64_t(id3v2Size(head, sizeof head)));
+    const Mp3LeadIn leadIn = got > 0 ? mp3LeadIn(frame, std::size_t(got)) : Mp3LeadIn{};
+    // Half a sample on: the decoder seeks to the sample the time falls in.
+    return leadIn.samples > 0 ? (double(leadIn.samples) + 0.5) / leadIn.sampleRate : 0;
+}
+
 // The stream is an MP3 or nothing: a file of another kind under the music's name would play
 // as something nobody meant, or as silence.
 std::uint32_t SdlPlatform::audioOpenStream(const char* path)
@@ -52,6 +71,7 @@ std::uint32_t SdlPlatform::audioOpenStream(const char* path)
         return 0;
     std::string reason;
     const int fd = openRegularFile(path, reason);
+    musicStart = fd < 0 ? 0 : tuneStart(fd);
     std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
     if (fd >= 0 && !file) {
         reason = std::strerror(errno);
@@ -81,7 +101,8 @@ bool SdlPlatform::audioPlay(std::uint32_t stream)
 {
     if (stream != musicHandle || !music)
         return false;
-    return Mix_PlayMusic(music, 0) == 0;  // 0 loops: the tune plays once
+    // 0 loops: the tune plays once. No fade: it starts at full volume, from where the tune does.
+    return (musicStart > 0 ? Mix_FadeInMusicPos(music, 0, 0, musicStart) : Mix_PlayMusic(music, 0)) == 0;
 }
 
 bool SdlPlatform::audioStop()

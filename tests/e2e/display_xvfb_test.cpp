@@ -88,7 +88,7 @@ std::string checkResizedWhilePaused(const std::string& display, const std::strin
     };
     // Until the program has drawn at the new size, the window holds what it had.
     auto waitFor = [&](auto matches) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + pictureDeadline;
         std::string last;
         do {
             ScreenPart part;
@@ -100,7 +100,7 @@ std::string checkResizedWhilePaused(const std::string& display, const std::strin
                 return last;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } while (std::chrono::steady_clock::now() < deadline);
-        return last;
+        return "not within " + std::to_string(pictureDeadline.count()) + " s: " + last;
     };
     if (!resize(640, 480))
         return "the window could not be resized to 640x480";

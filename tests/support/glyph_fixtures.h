@@ -71,12 +71,18 @@ inline PageFontFile pageFontFile()
     return {"/usr/share/fonts/opentype/kaushanscript/KaushanScript-Regular.otf", "Kaushan Script"};
 }
 
+// The targets without a font system (the browser, Windows), whose page font is the glyph
+// table the native build wrote.
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
+#define BRINKHOEF_PAGE_FONT_IS_GLYPH_TABLE 1
+#endif
+
 // Installs the platform Font::build(faceName, ...) finds faces through: fontconfig's, which
-// knows the files registered with it, natively; in WebAssembly one without a font system, so
-// that the page font is the glyph table data/glyphs.bin where the tests run.
+// knows the files registered with it, on Linux; elsewhere one without a font system, so that
+// the page font is the glyph table data/glyphs.bin where the tests run.
 inline Platform& installFontPlatform()
 {
-#ifdef __EMSCRIPTEN__
+#ifdef BRINKHOEF_PAGE_FONT_IS_GLYPH_TABLE
     static RecordingPlatform fonts;
 #else
     static FontconfigPlatform fonts;

@@ -1,5 +1,14 @@
 #include "tests/support/memory_limit.h"
 
+#ifdef _WIN32
+// Windows caps memory only for a job of processes, and wine keeps no such cap.
+bool canLimitAddressSpace()
+{
+    return false;
+}
+
+void limitAddressSpace(std::size_t) {}
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,3 +63,4 @@ void limitAddressSpace(std::size_t extraBytes)
     const rlimit r{limit, limit};
     setrlimit(RLIMIT_AS, &r);
 }
+#endif
