@@ -93,6 +93,10 @@ BRINKHOEF_TARGET_SSSE3 void convert16Ssse3(const Pixel* s, std::uint8_t* d, std:
 {
     const __m128i gather = gather16<f>();
     std::int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        convert16Eight<f>(s + i, d + 2 * i, gather);
+        convert16Eight<f>(s + i + 8, d + 2 * i + 16, gather);
+    }
     for (; i + 8 <= count; i += 8)
         convert16Eight<f>(s + i, d + 2 * i, gather);
     rest(s + i, d + 2 * i, count - i);
