@@ -610,6 +610,11 @@ struct ForeignWindowSystem final : SdlWindowSystem {
     bool startVideo() override
     {
         // An X window's id means nothing to SDL's other drivers.
+        std::string unavailable;
+        if (!x11WindowsAvailable(unavailable)) {
+            SDL_SetError("%s", unavailable.c_str());
+            return false;
+        }
         const char* display = SDL_getenv("DISPLAY");
         if (!display || !*display) {
             SDL_SetError("-root and -window-id draw on an X server, and DISPLAY is not set");

@@ -116,6 +116,11 @@ bool x11WindowGone()
     return gone;
 }
 
+bool x11WindowsAvailable(std::string&)
+{
+    return true;
+}
+
 void releaseX11Window()
 {
     if (!connection)
@@ -129,11 +134,12 @@ void releaseX11Window()
 
 #else
 
-bool guardX11Errors(std::string& why)
+bool x11WindowsAvailable(std::string& why)
 {
-    why = "this build draws into other programs' windows only on X11, which its SDL lacks";
+    why = "-root and -window-id draw into an X server's windows, which this build cannot reach";
     return false;
 }
+bool guardX11Errors(std::string& why) { return x11WindowsAvailable(why); }
 bool findX11Window(unsigned long, unsigned long&, std::string& why) { return guardX11Errors(why); }
 bool watchX11Window(SDL_Window*, std::string& why) { return guardX11Errors(why); }
 void noteX11Event(const SDL_Event&) {}

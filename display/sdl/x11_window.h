@@ -9,6 +9,8 @@
 // destruction, and keep Xlib's errors about it from ending the program (Xlib's own handler
 // exits). Where this build's SDL has no X11 each call fails, naming why.
 
+// Whether this build can draw into an X window at all; why not where it cannot.
+bool x11WindowsAvailable(std::string& why);
 // Takes over Xlib's errors from SDL's handler, once SDL's video is up: those that name the
 // window found or made below, or that come after it is gone, only mark it gone. The others
 // still end the program, as they did.
