@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/tga_writer.h"
-#include "tests/support/png_read.h"
+#include "tools/png_read.h"
 #include "tests/support/subprocess.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "assets/sv_writer.h"
 #include "core/options.h"
-#include "tests/support/png_read.h"
+#include "tools/png_read.h"
 #include "tests/support/subprocess.h"
 
 namespace fs = std::filesystem;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/png_read.h"
+#include "tools/png_read.h"
 #include "tests/support/subprocess.h"
 
 namespace fs = std::filesystem;

@@ -2,44 +2,19 @@
 // Each OUT is the frame's effect window, SIZE x SIZE (at most the window's own 256), scaled
 // down by averaging the area every icon pixel covers. Integer arithmetic only, so the same
 // frame always gives the same bytes.
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/demo.h"
 #include "display/headless/png_writer.h"
+#include "tools/png_read.h"
 
 namespace {
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;  // rows of width * 3 bytes
-};
-
-bool readPng(const char* path, Picture& picture)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path))
-        return false;
-    png.format = PNG_FORMAT_RGB;
-    picture.width = int(png.width);
-    picture.height = int(png.height);
-    picture.rgb.assign(PNG_IMAGE_SIZE(png), 0);
-    if (!png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return false;
-    }
-    return true;
-}
 
 // How much of source pixel i (of from) lies under target pixel o (of to), in units where a
 // source pixel is `to` long and a target pixel `from` long, so every overlap is a whole number.
@@ -80,8 +55,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_icon FRAME.png OUT.png SIZE [OUT.png SIZE ...]\n");
         return 2;
     }
-    Picture frame;
-    if (!readPng(argv[1], frame)) {
+    RgbImage frame;
+    if (!readPngRgb(argv[1], frame)) {
         std::fprintf(stderr, "make_icon: cannot read %s as a PNG\n", argv[1]);
         return 1;
     }

@@ -4,8 +4,6 @@
 // README's pictures of the modes with it.
 //   usage: scale_picture FRAME.png OUT.png MODE WIDTHxHEIGHT [X,Y,W,H]
 // X,Y,W,H is a rectangle of the frame; OUT.png is then the screen pixels it covers.
-#include <png.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,24 +13,20 @@
 #include "display/converters.h"
 #include "display/headless/png_writer.h"
 #include "display/scaler.h"
+#include "tools/png_read.h"
 
 namespace {
 
 bool readFrame(const char* path, std::vector<Pixel>& frame, int& width, int& height)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path))
+    RgbImage image;
+    if (!readPngRgb(path, image))
         return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-        return false;
-    width = int(image.width);
-    height = int(image.height);
+    width = image.width;
+    height = image.height;
     frame.resize(std::size_t(width) * std::size_t(height));
     for (std::size_t i = 0; i < frame.size(); ++i)
-        frame[i] = Pixel(rgb[3 * i]) << 16 | Pixel(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+        frame[i] = Pixel(image.rgb[3 * i]) << 16 | Pixel(image.rgb[3 * i + 1]) << 8 | image.rgb[3 * i + 2];
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/png_read.h"
+#include "tools/png_read.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "display/converters.h"
 #include "tests/e2e/demo_frame.h"
 #include "tests/e2e/xvfb.h"
-#include "tests/support/png_read.h"
+#include "tools/png_read.h"
 #include "tests/support/subprocess.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "tests/support/png_read.h"
+#include "tools/png_read.h"
 
 #include <png.h>
 
