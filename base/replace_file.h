@@ -11,6 +11,10 @@
 // given, a few words on what failed ("No space left on device").
 using FileFiller = std::function<bool(std::FILE* file, std::string& reason)>;
 bool replaceFile(const std::string& path, const FileFiller& fill, std::string* reason = nullptr);
+// replaceFile's middle on every system: fill writes the temporary file, which is then flushed
+// and closed. False with the C library's words for what failed, else fill's own, else
+// "write failed".
+bool fillAndClose(std::FILE* file, const FileFiller& fill, std::string& why);
 
 // Whether new files can be made in directory: makes one under a fresh name and removes it
 // again, never opening anything that is there. False with a few words in reason.

@@ -38,26 +38,15 @@ bool replaceFile(const std::string& path, const FileFiller& fill, std::string* r
         unlink(temporary.data());
         return fail(reason, std::strerror(error));
     }
-    errno = 0;
-    std::string fillReason;
-    bool ok = fill(file, fillReason);
-    int error = ok ? 0 : errno;
-    if (std::fflush(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
+    std::string why;
+    bool ok = fillAndClose(file, fill, why);
     if (ok && std::rename(temporary.data(), path.c_str()) != 0) {
         ok = false;
-        error = errno;
+        why = std::strerror(errno);
     }
     if (!ok) {
         unlink(temporary.data());
-        // The system's word first: a full disk is what the user can act on.
-        return fail(reason, error ? std::strerror(error) : !fillReason.empty() ? fillReason : "write failed");
+        return fail(reason, why);
     }
     return true;
 }

@@ -52,30 +52,15 @@ bool replaceFile(const std::string& path, const FileFiller& fill, std::string* r
         DeleteFileW(temporary.c_str());
         return fail(reason, "too many open files");
     }
-    errno = 0;
-    std::string fillReason;
-    bool ok = fill(file, fillReason);
-    int crtError = ok ? 0 : errno;
-    if (std::fflush(file) != 0 && ok) {
-        ok = false;
-        crtError = errno;
-    }
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        crtError = errno;
-    }
-    std::string systemError;
+    std::string why;
+    bool ok = fillAndClose(file, fill, why);
     if (ok && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         ok = false;
-        systemError = systemErrorText(GetLastError());
+        why = systemErrorText(GetLastError());
     }
     if (!ok) {
         DeleteFileW(temporary.c_str());
-        // The system's word first: a full disk is what the user can act on.
-        return fail(reason, !systemError.empty() ? systemError
-                            : crtError           ? std::strerror(crtError)
-                            : !fillReason.empty() ? fillReason
-                                                  : "write failed");
+        return fail(reason, why);
     }
     return true;
 }
