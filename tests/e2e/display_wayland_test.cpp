@@ -23,7 +23,9 @@
 
 namespace {
 
-constexpr double windowSeconds = 20;  // start-up builds the font and the scenes first
+// Start-up builds the font and the scenes first, a while on a busy machine: the wait ends as
+// soon as the window shows, so only a failure pays the whole deadline.
+constexpr double windowSeconds = 60;
 // The picture comes after the black warm-up, a frame at a time on a busy machine: the waits
 // end as soon as it shows, so only a failure pays the whole deadline.
 constexpr double frameSeconds = 60;

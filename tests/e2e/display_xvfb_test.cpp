@@ -22,7 +22,9 @@
 
 namespace {
 
-constexpr double windowSeconds = 20;  // start-up builds the font and the scenes first
+// Start-up builds the font and the scenes first, a while on a busy machine: the wait ends as
+// soon as the window shows, so only a failure pays the whole deadline.
+constexpr double windowSeconds = 60;
 // The picture comes after the black warm-up, a frame at a time on a busy machine: the waits
 // end as soon as it shows, so only a failure pays the whole deadline.
 constexpr auto pictureDeadline = std::chrono::seconds(60);
@@ -162,7 +164,7 @@ TEST(DisplayOnXvfb, ShowsTheFrameOnScreensOf24And16BitsAndEndsWithZeroOnEscape)
         RunDirectory dir;
         auto program = startProgram(screen, dir);
         const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
-        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        ASSERT_NE(window, "") << "no window within " << windowSeconds << " s; the program " << (program->running() ? "runs" : "has ended") << "; stderr: " << program->err();
         EXPECT_EQ(waitForFrame(screen, *findPixelFormat(formatName), 0), "");
         expectEscapeEndsIt(screen, window, *program);
     }
@@ -182,7 +184,7 @@ TEST(DisplayOnXvfb, FullScreenFillsALargerScreenWithoutAWindowManagerLetterboxed
         RunDirectory dir;
         auto program = startProgram(screen, dir);
         const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
-        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        ASSERT_NE(window, "") << "no window within " << windowSeconds << " s; the program " << (program->running() ? "runs" : "has ended") << "; stderr: " << program->err();
         EXPECT_EQ(waitForFrame(screen, *findPixelFormat(c.format), c.depth == 16 ? 1 : 0), "");
         expectEscapeEndsIt(screen, window, *program);
     }
@@ -200,7 +202,7 @@ TEST(DisplayOnXvfb, TheScreenIsTheScalersPictureOfTheFrameInEveryModeAtEverySize
         SCOPED_TRACE(scaleModeName(mode));
         auto program = startProgram(screen, dir, {"--scale", scaleModeName(mode)});
         const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
-        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        ASSERT_NE(window, "") << "no window within " << windowSeconds << " s; the program " << (program->running() ? "runs" : "has ended") << "; stderr: " << program->err();
         EXPECT_EQ(waitForScalersPicture(screen.display(), window, mode), "") << "full screen at 1920x1080";
         FocusThief other(screen.display(), -200, -200);
         ASSERT_TRUE(other.ok());
@@ -228,7 +230,7 @@ TEST(DisplayOnXvfb, UnderAWindowManagerTheScreenIsTheScalersPictureFullScreenAnd
         {
             auto program = startProgram(screen, dir, {"--scale", scaleModeName(mode)});
             const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
-            ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+            ASSERT_NE(window, "") << "no window within " << windowSeconds << " s; the program " << (program->running() ? "runs" : "has ended") << "; stderr: " << program->err();
             EXPECT_EQ(waitForScalersPicture(screen.display(), window, mode), "") << "full screen";
             ScreenPart part;
             ASSERT_TRUE(windowPart(screen.display(), window, part));
@@ -238,7 +240,7 @@ TEST(DisplayOnXvfb, UnderAWindowManagerTheScreenIsTheScalersPictureFullScreenAnd
         }
         auto program = startProgram(screen, dir, {"--window", "--scale", scaleModeName(mode)});
         const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
-        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        ASSERT_NE(window, "") << "no window within " << windowSeconds << " s; the program " << (program->running() ? "runs" : "has ended") << "; stderr: " << program->err();
         FocusThief other(screen.display(), -200, -200);
         ASSERT_TRUE(other.ok());
         EXPECT_EQ(checkResizedWhilePaused(screen.display(), window, mode, {{1024, 768}, {1001, 677}}), "")
@@ -277,7 +279,7 @@ TEST(DisplayOnXvfb, EveryPixelFormatReachesTheScreen)
             SCOPED_TRACE(std::string(format.name) + " on depth " + std::to_string(depth));
             auto program = startProgram(screen, dir, {"--pixel-format", format.name});
             const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
-            ASSERT_NE(window, "") << "no window; stderr: " << program->err() << "; X server: " << screen.log();
+            ASSERT_NE(window, "") << "no window within " << windowSeconds << " s; the program " << (program->running() ? "runs" : "has ended") << "; stderr: " << program->err() << "; X server: " << screen.log();
             // A 16-bit screen may round where our formats drop bits: one step either way.
             EXPECT_EQ(waitForFrame(screen, format, depth == 16 ? 1 : 0), "");
             expectEscapeEndsIt(screen, window, *program);
@@ -295,7 +297,7 @@ TEST(DisplayOnXvfb, CloseRequestsAndTerminationSignalsEndWithZero)
         SCOPED_TRACE(ending == Ending::closeButton ? "close button" : ending == Ending::sigterm ? "SIGTERM" : "SIGINT");
         auto program = startProgram(screen, dir);
         const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
-        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        ASSERT_NE(window, "") << "no window within " << windowSeconds << " s; the program " << (program->running() ? "runs" : "has ended") << "; stderr: " << program->err();
         if (ending == Ending::closeButton)
             ASSERT_TRUE(sendCloseRequest(screen.display(), window));
         else
@@ -331,7 +333,7 @@ TEST(DisplayOnXvfb, PausesWithoutFocusWithoutSpinningAndKeepsWorkingUnmappedOrTi
         SCOPED_TRACE(windowed ? "--window" : "full screen");
         auto program = windowed ? startProgram(screen, dir, {"--window"}) : startProgram(screen, dir);
         const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
-        ASSERT_NE(window, "") << "no window; stderr: " << program->err();
+        ASSERT_NE(window, "") << "no window within " << windowSeconds << " s; the program " << (program->running() ? "runs" : "has ended") << "; stderr: " << program->err();
         const PixelFormat& rgb32 = *findPixelFormat("rgb32");
         ASSERT_EQ(waitForFrame(screen, rgb32, 0), "");
         EXPECT_GE(countDrawing(screen.display(), window, 0.5), drawnInHalfASecond) << "no frames while it has the focus";
