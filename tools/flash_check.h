@@ -7,10 +7,23 @@
 // threshold" criterion, in a stream of 640x480 frames, second by second; check_flashes.cpp
 // reads the frames and says what this found.
 //
+// The standard's definitions (WCAG 2.2, "general flash and red flash thresholds" and
+// "relative luminance"): content passes where there are no more than three general and no
+// more than three red flashes in any one second, or where the flashes occurring together
+// cover no more than 25 % of any 10-degree field at the usual viewing distance. A general
+// flash is a pair of opposing changes in relative luminance of 10 % or more of the maximum,
+// where the darker image is below 0.80; a red flash a pair of opposing transitions involving
+// a saturated red, which its note takes as: for either or both states of each transition
+// R/(R+G+B) >= 0.8, and (R-G-B) x 320 (negative values taken as 0) changing by more than 20,
+// for both transitions (Harding and Binnie 2002), R, G and B linear as in relative luminance.
+// A transition runs between adjacent peaks and valleys of the signal over time.
+//
 // The picture is taken as shown full screen on a 1024x768 screen (1.6 screen pixels a frame
 // pixel), the screen the standard's note has in mind: there a 341x256 rectangle stands for a
 // 10-degree field at the usual viewing distance, 213x160 frame pixels. Flashes count where
-// they cover together at least a quarter of such a field.
+// they cover together at least a quarter of such a field. The cells that make up that quarter
+// need not flash in step, only as often within the second: stricter than "occurring
+// concurrently", so that a moving pattern counts as the flicker it is at each place.
 //
 // The frame is looked at in cells of 4x4 pixels (0.19 degrees a side), each the mean of its
 // pixels' linear light: a checkerboard of squares up to 2 pixels (under 0.1 degree) inverting
