@@ -18,10 +18,6 @@ float pageCountdown;
 float pageElapsed;
 const std::int32_t partToScene[3] = {3, 1, 2};
 
-static constexpr int pageCount = 8;
-static constexpr int partCount = 3;
-static constexpr float firstPageSeconds = 9.4f;
-static constexpr float pageSeconds = 14.0f;
 static constexpr double counterUnitsPerSecond = 55.0;  // four units a character: 13.75 chars/s
 
 void Demo::init(int frameWidth, int frameHeight)

@@ -46,3 +46,10 @@ extern float pageCountdown;         // seconds to the next switch
 extern float pageElapsed;           // seconds since the current page began
 extern const std::int32_t partToScene[3];
 
+// The cycle: page and part switch together, the first time after firstPageSeconds and then
+// every pageSeconds, so pairings of page and scene repeat every 24 switches.
+constexpr int pageCount = 8;
+constexpr int partCount = 3;
+constexpr float firstPageSeconds = 9.4f;
+constexpr float pageSeconds = 14.0f;
+
