@@ -187,7 +187,15 @@ bool SdlWindowSystem::screenFormat(DisplayFormat& format)
 
 bool SdlWindowSystem::createPicture(const DisplayFormat& format, int, int, DisplayFormat& obtained)
 {
-    return way->setFormat(format, obtained);
+    if (way->setFormat(format, obtained))
+        return true;
+    // A compositor need not take every format in shared memory (--pixel-format asks for one):
+    // a renderer's texture takes them all, and the renderer converts.
+    if (chosen != Way::waylandShm)
+        return false;
+    chosen = Way::screenTexture;
+    way = makeWay(chosen, true);
+    return way && way->setFormat(format, obtained);
 }
 
 void SdlWindowSystem::showWindow()
