@@ -9,7 +9,8 @@ cd "$(dirname "$0")"
 tools/install-packages \
   cmake g++ make pkg-config \
   libsdl2-dev libsdl2-mixer-dev libfontconfig-dev libfreetype-dev libpng-dev \
-  libmp3lame-dev fonts-kaushanscript python3 python3-fonttools
+  libmp3lame-dev fonts-kaushanscript python3 python3-fonttools \
+  libwayland-dev wayland-protocols libx11-dev libxrandr-dev  # Wayland's shared memory, X11's RandR
 
 # CI builds with warnings as errors; a user's newer compiler may warn where ours does not.
 werror=OFF

@@ -166,6 +166,9 @@ static void answerEvents(WindowSystem& ws)
         case WindowEvent::escapeKey:
         case WindowEvent::closeRequest:
             displayClose();
+        case WindowEvent::lost:  // nothing can be shown any more: a failure, not a close
+            std::fprintf(stderr, "brinkhoef: %s\n", ws.failure().c_str());
+            displayClose(1);
         case WindowEvent::otherKey:  // swallowed
         case WindowEvent::other:
         case WindowEvent::none:
@@ -182,14 +185,14 @@ static bool show(WindowSystem& ws, const Pixel* pixels, bool all)
     Picture picture;
     picture.width = display.width;
     picture.height = display.height;
-    if (!ws.lockScreen(picture))
+    if (!ws.lock(picture))
         return false;
     display.scaler.plan(display.options.scale, display.width, display.height, picture.width, picture.height);
     if (!pixels)
         pixels = display.scaler.lastFrame();
     const PictureArea changed = display.scaler.scale(pixels, display.converter, display.bytesPerPixel,
                                                      picture.pixels, picture.pitch, picture.fresh);
-    ws.unlockPicture();
+    ws.unlock();
     ws.markChanged(all ? PictureArea{0, 0, picture.width, picture.height} : changed);
     if (!ws.present()) {
         std::fprintf(stderr, "brinkhoef: %s\n", ws.failure().c_str());

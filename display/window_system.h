@@ -37,6 +37,8 @@ enum class WindowEvent {
     closeRequest,  // the window's close button
     other,
     resized,       // the window's drawable changed size: its picture is to be made again
+    lost,          // the connection to the screen broke (the compositor or X server went away);
+                   // failure() says which
 };
 
 struct WindowSystem {
@@ -57,7 +59,7 @@ struct WindowSystem {
     // The presentation chain. waitForFlip: each present waits for the screen's refresh.
     virtual bool createPresenter(bool waitForFlip) = 0;
     // The picture frames of width x height are shown through, in this format; obtained is the
-    // format it really has. How large it is, lockScreen says.
+    // format it really has. How large it is, lock says.
     virtual bool createPicture(const DisplayFormat& format, int width, int height, DisplayFormat& obtained) = 0;
     // Puts the window on the screen, once everything behind it is ready, black until the
     // first frame (some window systems map a window only once it has shown something).
@@ -74,14 +76,11 @@ struct WindowSystem {
     // Gives the rest of this time slice to other threads.
     virtual void yield() = 0;
     // The picture to write this frame into. The display fills in the frame's size and fresh
-    // before the call; a window system whose picture is as large as the window's drawable
-    // puts in that size, and whether it still holds what was written last. By default the
-    // frame's size, through the call below.
-    virtual bool lockScreen(Picture& picture) { return lockPicture(picture.pixels, picture.pitch); }
-    // The picture's first byte and its row pitch in bytes (which may exceed a row's bytes),
-    // for a picture of the frame's size.
-    virtual bool lockPicture(std::uint8_t*& /*pixels*/, int& /*pitch*/) { return false; }
-    virtual void unlockPicture() = 0;
+    // before the call; the window system puts in the picture's pixels, pitch and size (the
+    // frame's, or the window's drawable where it shows the picture one to one) and whether it
+    // still holds what was written last.
+    virtual bool lock(Picture& picture) = 0;
+    virtual void unlock() = 0;
     // The part of the picture that the next present changes, the rest being as last
     // presented; empty when nothing changed. One that can show a part alone shows only that;
     // by default the whole picture is shown.

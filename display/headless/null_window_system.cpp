@@ -71,10 +71,12 @@ WindowEvent NullWindowSystem::nextEvent()
     return WindowEvent::none;
 }
 
-bool NullWindowSystem::lockPicture(std::uint8_t*& pixels, int& pitch)
+bool NullWindowSystem::lock(Picture& picture)
 {
-    pixels = picture_.data();
-    pitch = pitch_;
+    // The frame's size, as the display asked; a block of memory keeps what was written, but a
+    // recording writes every picture whole.
+    picture.pixels = picture_.data();
+    picture.pitch = pitch_;
     return true;
 }
 

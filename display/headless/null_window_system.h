@@ -33,8 +33,8 @@ public:
     WindowEvent nextEvent() override;
     void waitForEvent(int) override {}
     void yield() override {}
-    bool lockPicture(std::uint8_t*& pixels, int& pitch) override;
-    void unlockPicture() override {}
+    bool lock(Picture& picture) override;
+    void unlock() override {}
     // When recording, writes the picture; false for a frame that cannot be written, with
     // failure() naming the file and the cause.
     bool present() override;

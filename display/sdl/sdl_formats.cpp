@@ -26,3 +26,10 @@ Uint32 sdlPixelFormat(const DisplayFormat& format)
     }
     return SDL_PIXELFORMAT_UNKNOWN;
 }
+
+int screenRefreshRate(SDL_Window* window)
+{
+    SDL_DisplayMode current;
+    const int index = SDL_GetWindowDisplayIndex(window);
+    return index >= 0 && SDL_GetCurrentDisplayMode(index, &current) == 0 ? current.refresh_rate : 0;
+}

@@ -10,3 +10,5 @@ DisplayFormat displayFormatOf(Uint32 sdlFormat);
 // The SDL pixel format whose pixels are stored as format describes (one of the nine we
 // write), or SDL_PIXELFORMAT_UNKNOWN.
 Uint32 sdlPixelFormat(const DisplayFormat& format);
+// The refresh rate of the screen the window is on, in hertz; 0 where it does not say.
+int screenRefreshRate(SDL_Window* window);

@@ -82,7 +82,7 @@ struct CanvasWindowSystem final : WindowSystem {
     // A page cannot wait: it returns to the browser, which calls again on the next frame.
     void waitForEvent(int) override {}
     void yield() override {}
-    bool lockScreen(Picture& lent) override
+    bool lock(Picture& lent) override
     {
         if (!pictureUp)
             return false;
@@ -105,7 +105,7 @@ struct CanvasWindowSystem final : WindowSystem {
         lent.fresh = fresh;
         return true;
     }
-    void unlockPicture() override {}
+    void unlock() override {}
     void markChanged(const PictureArea& area) override { changed = area; }
     bool present() override
     {

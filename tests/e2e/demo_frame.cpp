@@ -1,5 +1,7 @@
 #include "tests/e2e/demo_frame.h"
 
+#include <unistd.h>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -211,4 +213,27 @@ std::string waitForScalersPicture(const std::string& display, const std::string&
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < deadline);
     return "not the scaler's picture within " + std::to_string(int(seconds)) + " s: " + difference;
+}
+
+const char* cacheFolderName(CacheFolder kind) { return kind == CacheFolder::full ? "full" : "read-only"; }
+
+std::vector<std::string> withCacheFolder(CacheFolder kind, const std::string& folder,
+                                         const std::vector<std::string>& args)
+{
+    // 256 KiB of tmpfs, ~/.cache made, then filled to the last byte or made read-only.
+    const char* script = "set -e; mount -t tmpfs -o size=256k tmpfs \"$1\"; mkdir -p \"$1/.cache\"; "
+                         "if [ \"$2\" = full ]; then cat /dev/zero > \"$1/filler\" 2>/dev/null || true; "
+                         "else mount -o remount,ro \"$1\"; fi; shift 2; exec \"$@\"";
+    std::vector<std::string> all{"unshare", "--mount"};
+    if (geteuid() != 0)
+        all.push_back("--map-root-user");
+    all.insert(all.end(), {"sh", "-c", script, "sh", folder, kind == CacheFolder::full ? "full" : "read-only"});
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+std::vector<std::string> cacheFolderEnvironment(const std::string& folder)
+{
+    return {"HOME=" + folder, "XDG_CACHE_HOME=" + folder + "/.cache", "MESA_SHADER_CACHE_DIR=",
+            "MESA_SHADER_CACHE_DISABLE=", "MESA_GLSL_CACHE_DISABLE="};
 }

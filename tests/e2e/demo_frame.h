@@ -64,3 +64,15 @@ std::string showsScalersPicture(const Screenshot& shot, const ScreenPart& part, 
 // difference, with how long was waited.
 std::string waitForScalersPicture(const std::string& display, const std::string& window, ScaleMode mode,
                                   double seconds = 60);
+
+// The user's cache folder as a filesystem can leave it: full, or read-only.
+enum class CacheFolder { full, readOnly };
+const char* cacheFolderName(CacheFolder kind);
+// The command that runs args with HOME and XDG_CACHE_HOME on a small filesystem of their own,
+// in that state, made at folder (which must be there) in a mount namespace of the command's
+// own, so that nothing is left mounted whatever becomes of it: as root, as CI runs, or as a
+// user who may make namespaces. The environment must set HOME=folder and
+// XDG_CACHE_HOME=folder/.cache (cacheFolderEnvironment).
+std::vector<std::string> withCacheFolder(CacheFolder kind, const std::string& folder,
+                                         const std::vector<std::string>& args);
+std::vector<std::string> cacheFolderEnvironment(const std::string& folder);

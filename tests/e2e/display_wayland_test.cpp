@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -233,9 +234,9 @@ std::string waitForScalersPicture(const SwaySession& sway, const std::string& ou
 
 TEST(DisplayOnSwayScaled, TheOutputShowsTheScalersPictureInItsOwnPixelsAtScalesOneTwoAndOneAndAQuarter)
 {
-    // At scale 2 and 1.25 the desktop is 1280x720 and 2048x1152 points; the window asks for
-    // high DPI and draws 2560x1440 pixels, which the compositor shows one to one (at 1.25
-    // through a viewport, as SDL 2.26 does it). integer then makes each frame pixel 3x3.
+    // At scale 2 and 1.25 the desktop is 1280x720 and 2048x1152 points; the program's buffers
+    // are 2560x1440 pixels, which a viewport maps to those points and the compositor shows one
+    // to one. integer then makes each frame pixel 3x3.
     for (const SwayOutput output :
          {SwayOutput{1920, 1080, 1}, SwayOutput{2560, 1440, 2}, SwayOutput{2560, 1440, 1.25}}) {
         SCOPED_TRACE("scale " + std::to_string(output.scale));
@@ -258,11 +259,12 @@ TEST(DisplayOnSwayScaled, TheOutputShowsTheScalersPictureInItsOwnPixelsAtScalesO
 TEST(DisplayOnSwayScaled, FullScreenTakesTheScreenChosenAmongThoseListed)
 {
     // Two outputs of different sizes side by side, as SDL sees them: two displays.
+    // No keyboard: no window is ever given the focus, and a full-screen one draws all the same,
+    // on whichever screen it is (a projector beside the laptop the user stays on).
     SwaySession sway({{1280, 720, 1}, {1920, 1080, 1}});
     requireSway(sway);
     if (testing::Test::IsSkipped() || testing::Test::HasFailure())
         return;
-    ASSERT_TRUE(sway.addKeyboard()) << sway.failure;
     RunDirectory dir;
 
     auto listing = startOn(sway, dir, {"--list-displays"});
@@ -285,13 +287,7 @@ TEST(DisplayOnSwayScaled, FullScreenTakesTheScreenChosenAmongThoseListed)
         SCOPED_TRACE(c.output);
         auto program = startOn(sway, dir, c.args);
         ASSERT_EQ(waitForMappedWindow(sway, *program), "");
-        // A window on a screen other than the one in use is not given the keyboard at once;
-        // the user would move there.
-        const SwaySession::Reply focus = sway.swaymsg({"[app_id=\"brinkhoef\"] focus"});
-        ASSERT_EQ(focus.exitCode, 0) << focus.text;
         EXPECT_EQ(waitForScalersPicture(sway, c.output, c.mode), "") << "stderr: " << program->err();
-        // Not Escape from a keyboard of its own: on this compositor SDL 2.26 may crash in the
-        // next program's keymap after one.
         kill(program->pid(), SIGTERM);
         expectEndsWithZero(*program, "SIGTERM");
     }
@@ -302,4 +298,108 @@ TEST(DisplayOnSwayScaled, FullScreenTakesTheScreenChosenAmongThoseListed)
     EXPECT_EQ(absent->err(),
               "brinkhoef: cannot open a display: the window could not be made (there is no screen 3: the window "
               "system has 2)\n");
+}
+
+TEST(DisplayOnSwayScaled, AtScaleOneAndAHalfTheWindowsColumnsAreItsBuffersOneToOne)
+{
+    // 2560x1440 at 1.5 is 1706x960 points (sway cuts 1706.67 short); full screen, the window
+    // covers 1706 x 1.5 = 2559 of the output's columns, the last stays the compositor's black,
+    // and the buffer is those 2559 columns, shown one to one: in integer mode every frame pixel
+    // is exactly three screen pixels wide. (Down the rows sway 1.7's pixman renderer still
+    // blends the first row of a block with the one above a little, of its own arithmetic.)
+    SwaySession sway({{2560, 1440, 1.5}});
+    requireSway(sway);
+    if (testing::Test::IsSkipped() || testing::Test::HasFailure())
+        return;
+    RunDirectory dir;
+    auto program = startOn(sway, dir, {"--scale", "integer"});
+    // The picture is 1920x1440 at column (2559 - 1920) / 2 = 319.
+    constexpr int left = 319, right = left + 1920;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frameSeconds);
+    std::string difference;
+    do {
+        Screenshot shot;
+        ASSERT_TRUE(sway.takeScreenshot(shot, difference)) << difference;
+        ASSERT_EQ(shot.width, 2560);
+        const auto at = [&](int x, int y) { return shot.pixels[std::size_t(y) * shot.width + x]; };
+        difference.clear();
+        bool drawn = false;
+        for (int y = 0; y < shot.height && difference.empty(); ++y) {
+            if (at(left - 1, y) != 0 || at(right, y) != 0 || at(2559, y) != 0)
+                difference = "not black beside the picture at row " + std::to_string(y);
+            for (int x = left; x < right && difference.empty(); x += 3) {
+                drawn = drawn || at(x, y) != 0;
+                if (at(x + 1, y) != at(x, y) || at(x + 2, y) != at(x, y))
+                    difference = "the frame pixel at (" + std::to_string(x) + ", " + std::to_string(y) +
+                                 ") is not three screen pixels wide";
+            }
+        }
+        if (difference.empty() && !drawn)
+            difference = "all black";
+        if (difference.empty())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(difference, "") << "stderr: " << program->err();
+    kill(program->pid(), SIGTERM);
+    expectEndsWithZero(*program, "SIGTERM");
+}
+
+TEST(DisplayOnSwayLost, ACompositorThatGoesAwayEndsItWithOneAndOneLine)
+{
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        SwaySession sway(outputWidth, outputHeight);
+        requireSway(sway);
+        if (testing::Test::IsSkipped() || testing::Test::HasFailure())
+            return;
+        RunDirectory dir;
+        auto program = startOn(sway, dir);
+        ASSERT_EQ(waitForMappedWindow(sway, *program), "");
+        ASSERT_TRUE(sway.kill(signal));
+        ASSERT_TRUE(program->waitForExit(windowSeconds)) << "still running after the compositor ended";
+        EXPECT_EQ(program->exitCode, 1) << "signal " << program->signal;
+        const std::string line = program->err();
+        EXPECT_EQ(line.rfind("brinkhoef: lost the connection to the Wayland compositor (wayland-", 0), 0u) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    }
+}
+
+TEST(DisplayOnSwayLost, AFullOrReadOnlyCacheFolderNeitherEndsNorSilencesIt)
+{
+    // As on X11 (display_xvfb_test.cpp), through the compositor's buffers and through OpenGL's
+    // renderer on EGL; at 640x480 each shows the frame itself.
+    SwaySession sway(640, 480);
+    requireSway(sway);
+    if (testing::Test::IsSkipped() || testing::Test::HasFailure())
+        return;
+    RunDirectory dir;
+    const Background background;
+    const PixelFormat& rgb32 = *findPixelFormat("rgb32");
+    for (const CacheFolder kind : {CacheFolder::full, CacheFolder::readOnly})
+        for (const char* way : {"", "renderer"}) {
+            SCOPED_TRACE(std::string(cacheFolderName(kind)) + " cache folder, " + (*way ? way : "the way chosen"));
+            TempDir home;
+            std::vector<std::string> environment = cacheFolderEnvironment(home.path);
+            for (const std::string& e : sway.clientEnvironment())
+                environment.push_back(e);
+            environment.insert(environment.end(), {"SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+                                                   std::string("BRINKHOEF_PRESENT=") + way});
+            BackgroundProcess program(withCacheFolder(kind, home.path, {BRINKHOEF_PROGRAM}), dir.path, environment);
+            ASSERT_EQ(waitForMappedWindow(sway, program), "");
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frameSeconds);
+            std::string mismatch;
+            do {
+                Screenshot shot;
+                ASSERT_TRUE(sway.takeScreenshot(shot, mismatch)) << mismatch;
+                mismatch = compareWithFrame(shot, rgb32, background, tolerance);
+                if (mismatch.empty())
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            } while (std::chrono::steady_clock::now() < deadline && program.running());
+            EXPECT_EQ(mismatch, "") << "stderr: " << program.err();
+            kill(program.pid(), SIGTERM);
+            expectEndsWithZero(program, "SIGTERM");
+            EXPECT_EQ(program.err(), "");
+        }
 }

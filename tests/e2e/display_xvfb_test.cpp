@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -457,4 +458,75 @@ TEST(DisplayOnXvfb, TerminationSignalsWhileTheAudioBoxIsUpEndItWithZeroAndTakeTh
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(waitForBox(screen, 0), "") << "the box outlived the program by " << exitSeconds << " s";
     }
+}
+
+TEST(DisplayOnXvfb, WithoutAWindowManagerFullScreenFollowsTheScreensSizeThroughRandR)
+{
+    // Xvfb takes RandR sizes up to the one it started with: down, down again and back up.
+    XvfbScreen screen(24, 1920, 1080);
+    ASSERT_TRUE(screen.ready()) << screen.failure;
+    RunDirectory dir;
+    // nearest: every frame pixel shows alone somewhere at each size, where it can be read back.
+    auto program = startProgram(screen, dir, {"--scale", "nearest"});
+    ASSERT_NE(waitForWindow(screen.display(), "brinkhoef", windowSeconds), "")
+        << "no window within " << windowSeconds << " s; stderr: " << program->err();
+    ScreenSizer sizer(screen.display());
+    const std::string root = rootWindow(screen.display());
+    for (const auto& [width, height] : {std::pair{1920, 1080}, {1024, 768}, {800, 600}, {1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        ASSERT_EQ(sizer.resize(width, height), "");
+        // The whole screen, as the root window covers it: the picture placed for its new size.
+        EXPECT_EQ(waitForScalersPicture(screen.display(), root, ScaleMode::nearest), "")
+            << "stderr: " << program->err();
+    }
+    kill(program->pid(), SIGTERM);
+    ASSERT_TRUE(program->waitForExit(exitSeconds));
+    EXPECT_EQ(program->exitCode, 0) << program->err();
+}
+
+TEST(DisplayOnXvfb, AnXServerThatGoesAwayEndsItWithOneAndOneLine)
+{
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        XvfbScreen screen(24);
+        ASSERT_TRUE(screen.ready()) << screen.failure;
+        RunDirectory dir;
+        auto program = startProgram(screen, dir);
+        ASSERT_NE(waitForWindow(screen.display(), "brinkhoef", windowSeconds), "")
+            << "no window within " << windowSeconds << " s; stderr: " << program->err();
+        ASSERT_TRUE(screen.kill(signal));
+        ASSERT_TRUE(program->waitForExit(windowSeconds)) << "still running after the X server ended";
+        EXPECT_EQ(program->exitCode, 1) << "signal " << program->signal;
+        EXPECT_EQ(program->err(), "brinkhoef: lost the connection to the X server " + screen.display() + "\n");
+    }
+}
+
+TEST(DisplayOnXvfb, AFullOrReadOnlyCacheFolderNeitherEndsNorSilencesIt)
+{
+    // Mesa's shader cache lives there: a full filesystem under it once ended the program with
+    // SIGBUS before the first frame, through the OpenGL the way to the screen was chosen with.
+    // At 640x480 every way shows the frame itself, the renderer's too.
+    XvfbScreen screen(24);
+    ASSERT_TRUE(screen.ready()) << screen.failure;
+    RunDirectory dir;
+    const PixelFormat& rgb32 = *findPixelFormat("rgb32");
+    for (const CacheFolder kind : {CacheFolder::full, CacheFolder::readOnly})
+        for (const char* way : {"", "renderer"}) {
+            SCOPED_TRACE(std::string(cacheFolderName(kind)) + " cache folder, " + (*way ? way : "the way chosen"));
+            TempDir home;
+            std::vector<std::string> environment = cacheFolderEnvironment(home.path);
+            environment.insert(environment.end(), {"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=dummy",
+                                                   "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
+                                                   std::string("BRINKHOEF_PRESENT=") + way});
+            BackgroundProcess program(withCacheFolder(kind, home.path, {BRINKHOEF_PROGRAM}), dir.path, environment);
+            const std::string window = waitForWindow(screen.display(), "brinkhoef", windowSeconds);
+            ASSERT_NE(window, "") << "no window within " << windowSeconds << " s; exit code " << program.exitCode
+                                  << ", signal " << program.signal << "; stderr: " << program.err();
+            ASSERT_TRUE(xdotool(screen.display(), {"windowfocus", "--sync", window}));
+            EXPECT_EQ(waitForFrame(screen, rgb32, 0), "") << "stderr: " << program.err();
+            kill(program.pid(), SIGTERM);
+            ASSERT_TRUE(program.waitForExit(exitSeconds));
+            EXPECT_EQ(program.exitCode, 0) << "signal " << program.signal;
+            EXPECT_EQ(program.err(), "");
+        }
 }

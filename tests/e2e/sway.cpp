@@ -1,6 +1,7 @@
 #include "tests/e2e/sway.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,4 +200,10 @@ bool SwaySession::takeScreenshot(Screenshot& shot, std::string& error, const std
     for (std::size_t i = 0; i < shot.pixels.size(); ++i, rgb += 3)
         shot.pixels[i] = std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
     return true;
+}
+
+bool SwaySession::kill(int signal)
+{
+    ::kill(server->pid(), signal);
+    return server->waitForExit(startSeconds);
 }

@@ -25,6 +25,8 @@ public:
     SwaySession& operator=(const SwaySession&) = delete;
 
     bool ready() const { return !waylandDisplay.empty(); }
+    // Ends the compositor with this signal, as a crash or a user would, and waits until it has.
+    bool kill(int signal);
     std::string failure;  // why it did not start, or why the keyboard did not come
 
     // What a client needs in its environment to reach this compositor and no other display.

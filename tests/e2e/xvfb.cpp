@@ -3,11 +3,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -143,6 +145,74 @@ XvfbScreen::XvfbScreen(int depth, int width, int height, const std::vector<std::
     }
     name = number.substr(0, number.find('\n'));
     name.insert(0, 1, ':');
+}
+
+bool XvfbScreen::kill(int signal)
+{
+    ::kill(server.pid(), signal);
+    return server.waitForExit(20);
+}
+
+ScreenSizer::ScreenSizer(const std::string& display) { connection = XOpenDisplay(display.c_str()); }
+
+ScreenSizer::~ScreenSizer()
+{
+    if (connection)
+        XCloseDisplay(static_cast<Display*>(connection));
+}
+
+std::string ScreenSizer::resize(int width, int height)
+{
+    auto* d = static_cast<Display*>(connection);
+    if (!d)
+        return "cannot reach the X server";
+    const Window root = DefaultRootWindow(d);
+    int events = 0, errors = 0;
+    if (!XRRQueryExtension(d, &events, &errors))
+        return "the X server has no RandR";
+    XRRScreenResources* resources = XRRGetScreenResources(d, root);
+    if (!resources || resources->noutput < 1 || resources->ncrtc < 1) {
+        if (resources)
+            XRRFreeScreenResources(resources);
+        return "the X server has no output to size";
+    }
+    RROutput output = resources->outputs[0];
+    RRMode mode = 0;
+    for (int i = 0; i < resources->nmode; ++i)
+        if (int(resources->modes[i].width) == width && int(resources->modes[i].height) == height)
+            mode = resources->modes[i].id;
+    if (!mode) {
+        std::string name = std::to_string(width) + "x" + std::to_string(height);
+        XRRModeInfo info{};
+        info.width = unsigned(width);
+        info.height = unsigned(height);
+        info.hTotal = unsigned(width);
+        info.vTotal = unsigned(height);
+        info.dotClock = 60ul * unsigned(width) * unsigned(height);
+        info.name = name.data();
+        info.nameLength = unsigned(name.size());
+        mode = XRRCreateMode(d, root, &info);
+        XRRAddOutputMode(d, output, mode);
+        XRRFreeScreenResources(resources);
+        resources = XRRGetScreenResources(d, root);
+    }
+    XWindowAttributes now;
+    XGetWindowAttributes(d, root, &now);
+    // The screen holds its CRTC whole at every step: it grows first, and shrinks last.
+    const int millimetres = 254 * width / 960;  // 96 dots an inch
+    if (width > now.width || height > now.height)
+        XRRSetScreenSize(d, root, std::max(width, now.width), std::max(height, now.height), millimetres,
+                         254 * height / 960);
+    const Status set = XRRSetCrtcConfig(d, resources, resources->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0,
+                                        &output, 1);
+    XRRSetScreenSize(d, root, width, height, millimetres, 254 * height / 960);
+    XSync(d, False);
+    XRRFreeScreenResources(resources);
+    XGetWindowAttributes(d, root, &now);
+    if (set != RRSetConfigSuccess || now.width != width || now.height != height)
+        return "the screen is " + std::to_string(now.width) + "x" + std::to_string(now.height) + " (CRTC status " +
+               std::to_string(set) + ")";
+    return "";
 }
 
 std::string waitForWindow(const std::string& display, const std::string& title, double seconds)

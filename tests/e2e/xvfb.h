@@ -52,6 +52,8 @@ public:
     const std::string& display() const { return name; }  // ":N"
     std::string log() const { return server.err(); }     // what the server wrote on stderr
     std::string failure;                                 // why it did not start
+    // Ends the server with this signal, as a crash or a user would, and waits until it has.
+    bool kill(int signal);
 
 private:
     struct Pipe {
@@ -61,6 +63,23 @@ private:
     Pipe announce;  // made first: the server is started with its write end, to announce its number
     BackgroundProcess server;
     std::string name;
+};
+
+// Changes the size of a screen through RandR, as xrandr does with a mode of that size: the
+// mode made where the screen's output lacks it, its CRTC and the screen set to it. Xvfb gives
+// up a mode (and so the size) as soon as the client that made it leaves, so this keeps its
+// connection for as long as it lives. Xvfb cannot grow a screen past the size it started with.
+class ScreenSizer {
+public:
+    explicit ScreenSizer(const std::string& display);
+    ~ScreenSizer();
+    ScreenSizer(const ScreenSizer&) = delete;
+    ScreenSizer& operator=(const ScreenSizer&) = delete;
+    // "" once the server has done it, else why not.
+    std::string resize(int width, int height);
+
+private:
+    void* connection = nullptr;
 };
 
 // A window manager (openbox) on display, running once constructed if ready().

@@ -89,7 +89,7 @@ WindowEvent RecordingWindowSystem::nextEvent()
 void RecordingWindowSystem::waitForEvent(int milliseconds) { note("wait " + std::to_string(milliseconds)); }
 void RecordingWindowSystem::yield() { note("yield"); }
 
-bool RecordingWindowSystem::lockScreen(Picture& lent)
+bool RecordingWindowSystem::lock(Picture& lent)
 {
     note("lock");
     const int width = screenWidth ? screenWidth : lent.width, height = screenHeight ? screenHeight : lent.height;
@@ -104,7 +104,7 @@ bool RecordingWindowSystem::lockScreen(Picture& lent)
     return lockWorks;
 }
 
-void RecordingWindowSystem::unlockPicture() { note("unlock"); }
+void RecordingWindowSystem::unlock() { note("unlock"); }
 
 void RecordingWindowSystem::markChanged(const PictureArea& area)
 {

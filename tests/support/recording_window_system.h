@@ -17,7 +17,7 @@ struct RecordingWindowSystem final : WindowSystem {
     bool lockWorks = true;
     std::string presentFailure;  // not empty: present fails, and failure() says this
     std::deque<WindowEvent> events;
-    // The picture lockScreen lends: this size (0: the frame's), and whether it keeps what was
+    // The picture lock lends: this size (0: the frame's), and whether it keeps what was
     // written into it (then it is fresh only when made, at a new size).
     int screenWidth = 0, screenHeight = 0;
     bool keepsPicture = false;
@@ -45,8 +45,8 @@ struct RecordingWindowSystem final : WindowSystem {
     WindowEvent nextEvent() override;
     void waitForEvent(int milliseconds) override;
     void yield() override;
-    bool lockScreen(Picture& lent) override;
-    void unlockPicture() override;
+    bool lock(Picture& lent) override;
+    void unlock() override;
     void markChanged(const PictureArea& area) override;
     bool present() override;
     std::string failure() override { return presentFailure; }
