@@ -33,8 +33,6 @@ export function prepareRuns(asked, makeInstance) {
   nextModule = prepare();
 }
 
-export const running = () => current !== null;
-
 // A window event for the running engine, by name (display/web/canvas_window_system.cpp).
 export function sendEvent(name) {
   if (current) events.push(name);
