@@ -298,14 +298,7 @@ std::string addressNames(unsigned bits, const char* beforeLast = " or ")
     return names;
 }
 
-const OptionRow& addressRowOf(unsigned bit)
-{
-    for (const OptionRow& row : optionTable)
-        if (row.address.name && row.given == bit)
-            return row;
-    return optionTable[0];  // not reached: every rule the address holds names its options
-}
-
+// The rule in the page's words, as they follow "The address gives ".
 std::string addressRefusal(const Rule& rule)
 {
     const std::string a = addressNames(rule.all, " and "), b = addressNames(rule.none);
@@ -313,7 +306,7 @@ std::string addressRefusal(const Rule& rule)
     case AddressRule::oneMode:
         return "both " + a + "; only one of them can run";
     case AddressRule::needs:
-        return a + " without " + b + "; " + a + " needs " + b + "=N, " + wholeNumber(addressRowOf(rule.none));
+        return a + " without " + b + "; " + a + " needs " + b + "=N, " + wholeNumber(*findInAddress(b));
     case AddressRule::onlyWith:
         return a + " without " + b + "; " + a + " only applies to " +
                (b.find(' ') == std::string::npos ? b : "those");
