@@ -77,6 +77,16 @@ static bool parseWindowId(const std::string& text, unsigned long& id)
 
 static const char* const windowIdForm = "a window id, decimal or 0x hexadecimal";
 
+// Names as a refusal lists them: "a b c", or with "a, b or c".
+template <typename Row, std::size_t count>
+static std::string listNames(const Row (&rows)[count], const char* between, const char* beforeLast)
+{
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i)
+        list.append(i == 0 ? "" : i + 1 == count ? beforeLast : between).append(rows[i].name);
+    return list;
+}
+
 namespace {
 
 // The options given, one bit each, for the rules on what goes with what.
@@ -95,14 +105,28 @@ enum Given : unsigned {
 
 enum class Takes { nothing, text, number };
 
+// How the page's address (index.html?timedemo=N) takes an option: by its bare name, and in
+// the words of its refusals. Options without a name there are not read from it: the page has
+// no window, display or directory to name.
+struct InAddress {
+    const char* name = nullptr;
+    // What an empty value lacks ("timedemo without a number"); null: a switch (?record), whose
+    // value is not read and which stores nothing.
+    const char* lacks = nullptr;
+    // What a text must be; a number's range says it for numbers.
+    std::string (*needs)() = nullptr;
+};
+
 struct OptionRow {
     const char* name;
     Takes takes;
     long low, high;  // a number's range
     unsigned given;
-    // Stores the value; false, with error set, when the text is not one.
+    // Stores the value (never empty: that is refused before); false, with error set, when the
+    // text is not one.
     bool (*store)(Options& options, const std::string& text, long number, std::string& error);
     bool endsLine = false;  // --help, --version: the rest of the line is not read
+    InAddress address = {};
 };
 
 constexpr long mostFrames = 100000000;
@@ -126,40 +150,36 @@ const OptionRow optionTable[] = {
     {"--list-displays", Takes::nothing, 0, 0, 0,
      [](Options& o, const std::string&, long, std::string&) { o.mode = Options::Mode::listDisplays; return true; },
      true},
+    // In the page a switch: its frames go to the page's script, not to a directory.
     {"--record", Takes::text, 0, 0, givenRecord,
-     [](Options& o, const std::string& text, long, std::string& error) {
-         o.recordDirectory = text;
-         if (text.empty())
-             error = "option --record needs a directory";
-         return !text.empty();
-     }},
+     [](Options& o, const std::string& text, long, std::string&) { o.recordDirectory = text; return true; }, false,
+     {"record"}},
     {"--frames", Takes::number, 1, mostFrames, givenFrames,
-     [](Options& o, const std::string&, long n, std::string&) { o.frames = n; return true; }},
+     [](Options& o, const std::string&, long n, std::string&) { o.frames = n; return true; }, false,
+     {"frames", "a number"}},
     {"--timedemo", Takes::number, 1, mostFrames, givenTimedemo,
-     [](Options& o, const std::string&, long n, std::string&) { o.frames = n; return true; }},
+     [](Options& o, const std::string&, long n, std::string&) { o.frames = n; return true; }, false,
+     {"timedemo", "a number"}},
     {"--fps", Takes::number, 1, 1000, givenFps,
-     [](Options& o, const std::string&, long n, std::string&) { o.fps = int(n); return true; }},
+     [](Options& o, const std::string&, long n, std::string&) { o.fps = int(n); return true; }, false,
+     {"fps", "a number"}},
     {"--overwrite", Takes::nothing, 0, 0, givenOverwrite,
      [](Options& o, const std::string&, long, std::string&) { o.overwrite = true; return true; }},
     {"--window", Takes::nothing, 0, 0, givenWindow,
      [](Options& o, const std::string&, long, std::string&) { o.window = true; return true; }},
     {"--data", Takes::text, 0, 0, 0,
-     [](Options& o, const std::string& text, long, std::string& error) {
-         o.dataFolder = text;
-         if (text.empty())
-             error = "option --data needs a directory";
-         return !text.empty();
-     }},
+     [](Options& o, const std::string& text, long, std::string&) { o.dataFolder = text; return true; }},
     {"--scale", Takes::text, 0, 0, givenScale,
      [](Options& o, const std::string& text, long, std::string& error) {
          const ScaleModeName* mode = findScaleMode(text.c_str());
          if (!mode) {
-             error = "unknown scaling mode '" + text + "' (sharp integer nearest)";
+             error = "unknown scaling mode '" + text + "' (" + listNames(scaleModeNames, " ", " ") + ")";
              return false;
          }
          o.scale = mode->mode;
          return true;
-     }},
+     },
+     false, {"scale", "a mode", [] { return listNames(scaleModeNames, ", ", " or "); }}},
     {"--display", Takes::number, 1, mostScreens, givenDisplay,
      [](Options& o, const std::string&, long n, std::string&) { o.screen = int(n); return true; }},
     // xscreensaver's hacks take one dash; its newer descriptions give two.
@@ -173,9 +193,18 @@ const OptionRow optionTable[] = {
      [](Options& o, const std::string& text, long, std::string& error) {
          o.pixelFormat = text;
          if (!findPixelFormat(text.c_str()))
-             error = "unknown pixel format '" + text + "' (rgb32 bgr32 rgb24 bgr24 rgb565 bgr565 rgb555 bgr555 abgr32)";
+             error = "unknown pixel format '" + text + "' (" + listNames(pixelFormats, " ", " ") + ")";
          return error.empty();
      }},
+};
+
+// How a rule reads in the page's address, where it holds there (the page's present scales
+// in every mode, so --scale goes with all of them there).
+enum class AddressRule {
+    no,
+    oneMode,   // "both A and B; only one of them can run"
+    needs,     // "A without B; A needs B=N, a whole number from ..."
+    onlyWith,  // "A without B or C; A only applies to B" (to "those", where there are more)
 };
 
 // What may not be given together, or not alone.
@@ -183,13 +212,14 @@ struct Rule {
     unsigned all;   // these all given ...
     unsigned none;  // ... and none of these: the line is refused
     const char* error;
+    AddressRule address = AddressRule::no;
 };
 const Rule rules[] = {
-    {givenRecord | givenTimedemo, 0, "--record and --timedemo cannot be used together"},
-    {givenRecord, givenFrames, "--record needs --frames N"},
-    {givenFrames, givenRecord, "--frames only applies to --record"},
+    {givenRecord | givenTimedemo, 0, "--record and --timedemo cannot be used together", AddressRule::oneMode},
+    {givenRecord, givenFrames, "--record needs --frames N", AddressRule::needs},
+    {givenFrames, givenRecord, "--frames only applies to --record", AddressRule::onlyWith},
     {givenOverwrite, givenRecord, "--overwrite only applies to --record"},
-    {givenFps, givenRecord | givenTimedemo, "--fps only applies to --record and --timedemo"},
+    {givenFps, givenRecord | givenTimedemo, "--fps only applies to --record and --timedemo", AddressRule::onlyWith},
     {givenWindow | givenRecord, 0, "--window does not apply to --record or --timedemo"},
     {givenWindow | givenTimedemo, 0, "--window does not apply to --record or --timedemo"},
     {givenPixelFormat | givenRecord, 0, "--pixel-format does not apply to --record (frames are written as RGB)"},
@@ -211,7 +241,91 @@ const OptionRow* findOption(const std::string& name)
     return nullptr;
 }
 
+const OptionRow* findInAddress(const std::string& name)
+{
+    for (const OptionRow& row : optionTable)
+        if (row.address.name && name == row.address.name)
+            return &row;
+    return nullptr;
+}
+
+std::string wholeNumber(const OptionRow& row)
+{
+    return "a whole number from " + std::to_string(row.low) + " to " + std::to_string(row.high);
+}
+
+// Why a value is not taken.
+enum class ValueFault { none, empty, notNumber, notStored };
+
+// Checks a value against its row and stores it. An empty value is none: an option that takes
+// one needs one.
+ValueFault takeValue(const OptionRow& row, const std::string& text, Options& options, std::string& storeError)
+{
+    if (row.takes != Takes::nothing && text.empty())
+        return ValueFault::empty;
+    long number = 0;
+    if (row.takes == Takes::number && !parseWhole(text.c_str(), row.low, row.high, number))
+        return ValueFault::notNumber;
+    return row.store(options, text, number, storeError) ? ValueFault::none : ValueFault::notStored;
+}
+
+const Rule* brokenRule(unsigned given, bool inAddress)
+{
+    for (const Rule& rule : rules)
+        if ((given & rule.all) == rule.all && (given & rule.none) == 0 &&
+            (!inAddress || rule.address != AddressRule::no))
+            return &rule;
+    return nullptr;
+}
+
+Options::Mode modeOf(unsigned given)
+{
+    return (given & givenRecord)     ? Options::Mode::record
+           : (given & givenTimedemo) ? Options::Mode::timedemo
+           : (given & givenTarget)   ? Options::Mode::screensaver
+                                     : Options::Mode::demo;
+}
+
+// The address's names of the options whose bits these are, in the table's order: "a", "a or b".
+std::string addressNames(unsigned bits, const char* beforeLast = " or ")
+{
+    std::string names;
+    for (const OptionRow& row : optionTable)
+        if (row.address.name && (bits & row.given)) {
+            names.append(names.empty() ? "" : beforeLast).append(row.address.name);
+            bits &= ~row.given;
+        }
+    return names;
+}
+
+// The rule in the page's words, as they follow "The address gives ".
+std::string addressRefusal(const Rule& rule)
+{
+    const std::string a = addressNames(rule.all, " and "), b = addressNames(rule.none);
+    switch (rule.address) {
+    case AddressRule::oneMode:
+        return "both " + a + "; only one of them can run";
+    case AddressRule::needs:
+        return a + " without " + b + "; " + a + " needs " + b + "=N, " + wholeNumber(*findInAddress(b));
+    case AddressRule::onlyWith:
+        return a + " without " + b + "; " + a + " only applies to " +
+               (b.find(' ') == std::string::npos ? b : "those");
+    case AddressRule::no:
+        break;
+    }
+    return rule.error;
+}
+
 }  // namespace
+
+std::vector<std::string> optionsTakingAValue()
+{
+    std::vector<std::string> names;
+    for (const OptionRow& row : optionTable)
+        if (row.takes != Takes::nothing)
+            names.push_back(row.name);
+    return names;
+}
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error,
                   const char* screensaverWindow)
@@ -243,24 +357,27 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             }
             text = argv[++i];
         }
-        long number = 0;
-        if (row->takes == Takes::number && !parseWhole(text.c_str(), row->low, row->high, number)) {
-            error = "option " + name + " needs a whole number from " + std::to_string(row->low) + " to " +
-                    std::to_string(row->high) + ", not '" + text + "'";
+        switch (takeValue(*row, text, options, error)) {
+        case ValueFault::empty:
+            error = "option " + name + " needs a value";
             return false;
+        case ValueFault::notNumber:
+            error = "option " + name + " needs " + wholeNumber(*row) + ", not '" + text + "'";
+            return false;
+        case ValueFault::notStored:
+            return false;
+        case ValueFault::none:
+            break;
         }
-        if (!row->store(options, text, number, error))
-            return false;
         if (row->endsLine)
             return true;
         given |= row->given;
     }
 
-    for (const Rule& rule : rules)
-        if ((given & rule.all) == rule.all && (given & rule.none) == 0) {
-            error = rule.error;
-            return false;
-        }
+    if (const Rule* rule = brokenRule(given, false)) {
+        error = rule->error;
+        return false;
+    }
     // The window of -window-id, else xscreensaver's (it gives --root and the variable), else
     // the root. The variable is left alone where the line says where the picture goes.
     const bool elsewhere = given & (givenRecord | givenTimedemo | givenWindow | givenDisplay);
@@ -271,9 +388,35 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
         }
         given |= givenTarget;
     }
-    options.mode = (given & givenRecord)     ? Options::Mode::record
-                   : (given & givenTimedemo) ? Options::Mode::timedemo
-                   : (given & givenTarget)   ? Options::Mode::screensaver
-                                             : Options::Mode::demo;
+    options.mode = modeOf(given);
+    return true;
+}
+
+bool readAddress(const std::vector<AddressWord>& words, Options& options, std::string& sentence)
+{
+    unsigned given = 0;
+    for (const AddressWord& word : words) {
+        const OptionRow* row = findInAddress(word.name);
+        if (!row)
+            continue;
+        if (row->address.lacks) {
+            std::string unused;
+            const ValueFault fault = takeValue(*row, word.value, options, unused);
+            if (fault != ValueFault::none) {
+                const std::string name = row->address.name;
+                const std::string shown =
+                    fault == ValueFault::empty ? name + " without " + row->address.lacks : name + "=" + word.value;
+                const std::string needs = row->takes == Takes::number ? wholeNumber(*row) : row->address.needs();
+                sentence = "The address gives " + shown + ", where " + name + " needs " + needs + ".";
+                return false;
+            }
+        }
+        given |= row->given;
+    }
+    if (const Rule* rule = brokenRule(given, true)) {
+        sentence = "The address gives " + addressRefusal(*rule) + ".";
+        return false;
+    }
+    options.mode = modeOf(given);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "display/scaler.h"
 
@@ -31,3 +32,17 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
 
 // The text of --help.
 extern const char* const usageText;
+
+// A word of the page's address (index.html?timedemo=N&fps=F): its name and its value, empty
+// for a bare name.
+struct AddressWord {
+    std::string name;
+    std::string value;
+};
+// The address read as the command line is: the options the table names for the page, under
+// their bare names, with the same ranges and rules; names it does not take are passed over, as
+// an address may carry others. False with the sentence the page shows when it refuses them.
+bool readAddress(const std::vector<AddressWord>& words, Options& options, std::string& sentence);
+
+// The options that take a value, by name, in the table's order.
+std::vector<std::string> optionsTakingAValue();

@@ -129,6 +129,104 @@ TEST(Options, ParsesEveryModeAndRejectsWhatMakesNoSense)
     EXPECT_EQ(defaults.screen, 0);
 }
 
+// An empty value is no value, for every option that takes one, inline or as the next word.
+TEST(Options, AnEmptyValueIsRefusedAsAMissingOne)
+{
+    const std::vector<std::string> names = optionsTakingAValue();
+    ASSERT_GE(names.size(), 9u);
+    for (const std::string& name : names) {
+        std::vector<std::vector<std::string>> lines = {{name, ""}};
+        if (name.rfind("--", 0) == 0)
+            lines.push_back({name + "="});
+        for (const std::vector<std::string>& words : lines) {
+            std::vector<const char*> argv{"brinkhoef"};
+            for (const std::string& word : words)
+                argv.push_back(word.c_str());
+            SCOPED_TRACE(words.size() == 1 ? words[0] : name + " ''");
+            Options options;
+            std::string error;
+            EXPECT_FALSE(parseOptions(int(argv.size()), argv.data(), options, error));
+            EXPECT_EQ(error, "option " + name + " needs a value");
+        }
+    }
+}
+
+// The page's address, read by the same table: its words, and the sentence the page shows.
+TEST(Options, TheAddressIsReadAsTheCommandLineAndRefusedInThePagesWords)
+{
+    auto spelled = [](const std::vector<AddressWord>& words) {
+        std::string query;
+        for (const AddressWord& w : words)
+            query += (query.empty() ? "?" : "&") + w.name + "=" + w.value;
+        return query;
+    };
+    struct Refused {
+        std::vector<AddressWord> words;
+        std::string sentence;
+    };
+    const Refused refused[] = {
+        {{{"timedemo", "abc"}}, "The address gives timedemo=abc, where timedemo needs a whole number from 1 to 100000000."},
+        {{{"timedemo", "1e12"}}, "The address gives timedemo=1e12, where timedemo needs a whole number from 1 to 100000000."},
+        {{{"timedemo", "2147483648"}}, "The address gives timedemo=2147483648, where timedemo needs a whole number from 1 to 100000000."},
+        {{{"timedemo", "0"}}, "The address gives timedemo=0, where timedemo needs a whole number from 1 to 100000000."},
+        {{{"timedemo", "6.5"}}, "The address gives timedemo=6.5, where timedemo needs a whole number from 1 to 100000000."},
+        {{{"timedemo", "+600"}}, "The address gives timedemo=+600, where timedemo needs a whole number from 1 to 100000000."},
+        {{{"timedemo", ""}}, "The address gives timedemo without a number, where timedemo needs a whole number from 1 to 100000000."},
+        {{{"record", ""}, {"frames", "-1"}}, "The address gives frames=-1, where frames needs a whole number from 1 to 100000000."},
+        {{{"record", ""}, {"frames", "100000001"}}, "The address gives frames=100000001, where frames needs a whole number from 1 to 100000000."},
+        {{{"timedemo", "10"}, {"fps", "0"}}, "The address gives fps=0, where fps needs a whole number from 1 to 1000."},
+        {{{"record", ""}, {"frames", "10"}, {"fps", "1001"}}, "The address gives fps=1001, where fps needs a whole number from 1 to 1000."},
+        {{{"record", ""}}, "The address gives record without frames; record needs frames=N, a whole number from 1 to 100000000."},
+        {{{"record", ""}, {"frames", "5"}, {"timedemo", "5"}}, "The address gives both record and timedemo; only one of them can run."},
+        {{{"frames", "5"}}, "The address gives frames without record; frames only applies to record."},
+        {{{"fps", "30"}}, "The address gives fps without record or timedemo; fps only applies to those."},
+        {{{"scale", "smooth"}}, "The address gives scale=smooth, where scale needs sharp, integer or nearest."},
+        {{{"scale", "Sharp"}}, "The address gives scale=Sharp, where scale needs sharp, integer or nearest."},
+        {{{"scale", ""}}, "The address gives scale without a mode, where scale needs sharp, integer or nearest."},
+        {{{"timedemo", "10"}, {"scale", "2"}}, "The address gives scale=2, where scale needs sharp, integer or nearest."},
+        // Each word is read, the last of a name wins, as on the command line.
+        {{{"fps", "30"}, {"timedemo", "5"}, {"fps", "x"}}, "The address gives fps=x, where fps needs a whole number from 1 to 1000."},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(spelled(c.words));
+        Options options;
+        std::string sentence;
+        EXPECT_FALSE(readAddress(c.words, options, sentence));
+        EXPECT_EQ(sentence, c.sentence);
+    }
+
+    using M = Options::Mode;
+    struct Taken {
+        std::vector<AddressWord> words;
+        M mode;
+        long frames;
+        int fps;
+        ScaleMode scale;
+    };
+    const Taken taken[] = {
+        {{}, M::demo, 0, 60, ScaleMode::sharp},
+        {{{"scale", "nearest"}}, M::demo, 0, 60, ScaleMode::nearest},
+        {{{"record", ""}, {"frames", "80"}, {"fps", "1000"}}, M::record, 80, 1000, ScaleMode::sharp},
+        {{{"timedemo", "250"}, {"fps", "30"}, {"scale", "integer"}}, M::timedemo, 250, 30, ScaleMode::integer},
+        {{{"timedemo", "100000000"}}, M::timedemo, 100000000, 60, ScaleMode::sharp},
+        // A switch's value is not read; what the address does not take is passed over, the
+        // command line's own options among them.
+        {{{"record", "yes"}, {"frames", "3"}}, M::record, 3, 60, ScaleMode::sharp},
+        {{{"utm_source", "x"}, {"window", ""}, {"data", ""}, {"display", "9"}, {"Timedemo", "0"}}, M::demo, 0, 60,
+         ScaleMode::sharp},
+    };
+    for (const Taken& c : taken) {
+        SCOPED_TRACE(spelled(c.words));
+        Options options;
+        std::string sentence;
+        ASSERT_TRUE(readAddress(c.words, options, sentence)) << sentence;
+        EXPECT_EQ(options.mode, c.mode);
+        EXPECT_EQ(options.frames, c.frames);
+        EXPECT_EQ(options.fps, c.fps);
+        EXPECT_EQ(options.scale, c.scale);
+    }
+}
+
 // xscreensaver starts its hacks with --root and its window in XSCREENSAVER_WINDOW; its
 // preview adds --window-id.
 TEST(Options, TheWindowDrawnIntoIsWindowIdsElseXscreensaversElseTheRoot)
@@ -240,6 +338,7 @@ TEST(CommandLine, BadUsageGetsOneLineOnStderrAndExitCodeTwo)
         {"--record", aFile, "--frames", "3"},            // a file, not a directory
         {"--record", aFile + "/sub", "--frames", "3"},   // cannot be created
         {"--scale", "blurry"},
+        {"--scale="},
         {"-window-id", "nowhere"},
         {"-root", "--window"},
     };

@@ -1,15 +1,19 @@
-// The browser's entry, in place of main: the page (web/page.js) calls one of the starts, then
-// webFrame once per animation frame (webTimedemoSlice for a timedemo). Where the program would
-// end (Escape, a failed start, the end of a recording), exit() ends the module and the page
-// shows its end screen.
+// The browser's entry, in place of main: the page (web/main.js and the modules beside it) has
+// each fresh module read the address (webReadAddress), gives it the data files that names,
+// starts the run it asks for (webStart), then calls webFrame once per animation frame
+// (webTimedemoSlice for a timedemo). Where the program would end (Escape, a failed start, the
+// end of a recording), exit() ends the module and the page shows its end screen.
 #include <emscripten.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
+#include <string>
+#include <vector>
 
+#include "assets/data_files.h"
 #include "core/frame_loop.h"
+#include "core/options.h"
 #include "core/timedemo.h"
 #include "core/winmain.h"
 #include "display/display.h"
@@ -17,18 +21,31 @@
 #include "platform/fixed_clock_platform.h"
 #include "platform/web/web_platform.h"
 
+// The page's side (Module.page, web/engine.js). The address: Module.page.address, its words
+// as [name, value] pairs.
+EM_JS(int, pageAddressSize, (), { return Module.page.address.length; });
+// Part 0 (the name) or 1 (the value) of word index, into out's size bytes (none when size is
+// 0); returns the bytes it takes with the terminator.
+EM_JS(int, pageAddressText, (int index, int part, char* out, int size), {
+    const text = Module.page.address[index][part];
+    if (size > 0)
+        stringToUTF8(text, out, size);
+    return lengthBytesUTF8(text) + 1;
+});
+EM_JS(void, pageRefuse, (const char* sentence), { Module.page.refuse(UTF8ToString(sentence)); });
+EM_JS(void, pageSettings, (const char* mode, int frames, int fps, const char* scale, int firstPicture), {
+    Module.page.settings({mode: UTF8ToString(mode), frames, fps, scale: UTF8ToString(scale), firstPicture});
+});
+EM_JS(void, pageDataFile, (const char* name, int music, const char* without), {
+    Module.page.dataFile({name: UTF8ToString(name), music: music != 0, without: UTF8ToString(without) || null});
+});
+
 namespace {
 
 // The canvas takes the bytes R, G, B, A.
 const PixelFormat& canvasFormat()
 {
     return *findPixelFormat("abgr32");
-}
-
-// The scaling mode by its index in scaleModeNames, as the page reads it from its address.
-ScaleMode scaleModeAt(int index)
-{
-    return index >= 0 && index < int(std::size(scaleModeNames)) ? scaleModeNames[index].mode : ScaleMode::sharp;
 }
 
 // fixedFps > 0: --record's and --timedemo's fixed clock and silence.
@@ -51,12 +68,45 @@ void bringUp()
         std::exit(exitCode);
 }
 
+std::string addressText(int index, int part)
+{
+    std::string text(std::size_t(pageAddressText(index, part, nullptr, 0)), '\0');
+    pageAddressText(index, part, text.data(), int(text.size()));
+    text.pop_back();  // the terminator
+    return text;
+}
+
+// What a visitor sees without a file the page fetches, said after why it is missing. Kept
+// beside the engine, whose behaviour it tells; null for the files the page does not fetch.
+const char* withoutFile(DataFile file)
+{
+    switch (file) {
+    case DataFile::music:
+        return "the demo cannot play without it";
+    case DataFile::texture:
+        return "the warped texture is left out";
+    case DataFile::feto2:
+    case DataFile::mesh26:
+        return "its scene shows only its background";
+    case DataFile::background:
+        return "the band behind the text stays black";
+    case DataFile::glyphs:
+        return "the pages are shown without text";
+    case DataFile::font:
+    case DataFile::fontLicence:
+        break;
+    }
+    return nullptr;
+}
+
+// The run the page's address asks for, once read.
+Options address;
+
 // A timedemo run in slices: the passes asked for, those done, and the time they took, which
 // leaves out the page's time between slices.
 struct TimedemoRun {
     long passes = 0;
     long done = 0;
-    ScaleMode scale = ScaleMode::sharp;
     FrameTimes times;
     std::chrono::steady_clock::duration spent{};
 };
@@ -66,33 +116,46 @@ TimedemoRun timedemo;
 
 extern "C" {
 
-// The demo, started by the user's gesture, with the music: the program's start. scale, here
-// and below: the scaling mode's index in scaleModeNames.
-EMSCRIPTEN_KEEPALIVE void webPlay(int scale)
+// Reads the page's address with the program's own options. Refused, the page is handed the
+// sentence that says why (0); taken, the run it asks for (play, record or timedemo; the
+// frames or passes, the rate, the scaling mode, the index of the first frame after the
+// warm-up) and the data files that run reads (1).
+EMSCRIPTEN_KEEPALIVE int webReadAddress()
 {
-    install(0, scaleModeAt(scale));
-    bringUp();
+    std::vector<AddressWord> words;
+    for (int i = 0; i < pageAddressSize(); ++i)
+        words.push_back({addressText(i, 0), addressText(i, 1)});
+    std::string sentence;
+    address = Options{};
+    if (!readAddress(words, address, sentence)) {
+        pageRefuse(sentence.c_str());
+        return 0;
+    }
+    const bool play = address.mode == Options::Mode::demo;
+    const char* mode = play ? "play" : address.mode == Options::Mode::record ? "record" : "timedemo";
+    // The warm-up's black frames, then the first compose, which has drawn nothing yet.
+    pageSettings(mode, int(address.frames), address.fps, scaleModeName(address.scale), warmUpFrames + 1);
+    // A build without a font system reads the glyph table; the fixed clock plays no music.
+    for (const DataFileRow& row : dataFiles)
+        if ((row.use == DataUse::every || row.use == DataUse::glyphTable) && (play || row.file != DataFile::music))
+            pageDataFile(row.name, row.file == DataFile::music, withoutFile(row.file));
+    return 1;
 }
 
-// --record's fixed clock and silence; the page hands each frame to whoever asked and ends the
-// demo after the frames it was asked for.
-EMSCRIPTEN_KEEPALIVE void webRecord(int fps, int scale)
+// The run the address asks for: the demo with its music (started by the user's gesture), or
+// --record's or --timedemo's fixed clock and silence. A recording's frames go to whoever asked
+// and it ends after those it was asked for; a timedemo is brought up and its warm-up shown,
+// and webTimedemoSlice runs the timed passes.
+EMSCRIPTEN_KEEPALIVE void webStart()
 {
-    install(fps, scaleModeAt(scale));
+    install(address.mode == Options::Mode::demo ? 0 : address.fps, address.scale);
     bringUp();
-}
-
-// --timedemo's start: the demo brought up and its warm-up shown; webTimedemoSlice runs the
-// timed passes.
-EMSCRIPTEN_KEEPALIVE void webTimedemo(int passes, int fps, int scale)
-{
-    install(fps, scaleModeAt(scale));
-    bringUp();
+    if (address.mode != Options::Mode::timedemo)
+        return;
     while (warmingUp())
         stepFrameLoop();
     timedemo = TimedemoRun{};
-    timedemo.passes = passes;
-    timedemo.scale = scaleModeAt(scale);
+    timedemo.passes = address.frames;
 }
 
 // Timed passes for about budgetMs, so that the page answers between slices; returns the
@@ -115,7 +178,7 @@ EMSCRIPTEN_KEEPALIVE int webTimedemoSlice(double budgetMs)
         canvasPictureSize(width, height);
         char what[96];
         std::snprintf(what, sizeof what, "abgr32, with %s scaling to the canvas's %dx%d",
-                      scaleModeName(timedemo.scale), width, height);
+                      scaleModeName(address.scale), width, height);
         finishTimedemo(timedemo.passes, std::chrono::duration<double>(timedemo.spent).count(), timedemo.times, what);
     }
     return int(timedemo.done);

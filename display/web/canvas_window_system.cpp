@@ -1,11 +1,13 @@
-// The window system of the browser: the page's canvas (web/page.js keeps it). The page sizes
-// the canvas's backing store to the device pixels it covers and queues the events (the tab
-// hidden or shown, the canvas resized, Escape, a key). The display scales each frame into a
+// The window system of the browser: the page's canvas (web/screen.js keeps it). The page sizes
+// the canvas's backing store to the device pixels it covers and queues the events by name
+// (the tab hidden or shown, the canvas resized, Escape, a key: web/run.js). The display scales each frame into a
 // picture of that size, and the page shows the part that changed with putImageData, which
 // takes the bytes R, G, B, A: the picture is abgr32, opaque, one canvas pixel per pixel.
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "display/web/canvas_window_system.h"
@@ -16,7 +18,14 @@ EM_JS(void, pageCreateWindow, (const char* title, int width, int height), {
 });
 EM_JS(void, pageShowWindow, (), { Module.page.showWindow(); });
 EM_JS(void, pageSetScreenSaver, (int enabled), { Module.page.setScreenSaver(enabled != 0); });
-EM_JS(int, pageNextEvent, (), { return Module.page.nextEvent(); });
+// The name of the next event the page queued into out's size bytes; 0 when there is none.
+EM_JS(int, pageNextEvent, (char* out, int size), {
+    const name = Module.page.nextEvent();
+    if (!name)
+        return 0;
+    stringToUTF8(name, out, size);
+    return 1;
+});
 // The canvas's backing store in device pixels: size[0] x size[1], each at least 1.
 EM_JS(void, pageScreenSize, (int* size), {
     const screen = Module.page.screenSize();
@@ -30,10 +39,15 @@ EM_JS(void, pageDestroyWindow, (), { Module.page.destroyWindow(); });
 
 namespace {
 
-// The order of the codes the page queues (page.js, windowEvent).
-constexpr WindowEvent pageEvents[] = {
-    WindowEvent::none,      WindowEvent::focusGained, WindowEvent::focusLost,    WindowEvent::exposed,
-    WindowEvent::escapeKey, WindowEvent::otherKey,    WindowEvent::closeRequest, WindowEvent::resized,
+// The events the page queues, by the names it gives them.
+constexpr struct {
+    const char* name;
+    WindowEvent event;
+} pageEvents[] = {
+    {"focusGained", WindowEvent::focusGained}, {"focusLost", WindowEvent::focusLost},
+    {"exposed", WindowEvent::exposed},         {"escapeKey", WindowEvent::escapeKey},
+    {"otherKey", WindowEvent::otherKey},       {"closeRequest", WindowEvent::closeRequest},
+    {"resized", WindowEvent::resized},
 };
 
 bool isCanvasFormat(const DisplayFormat& f)
@@ -76,8 +90,14 @@ struct CanvasWindowSystem final : WindowSystem {
     void setScreenSaver(bool enabled) override { pageSetScreenSaver(enabled); }
     WindowEvent nextEvent() override
     {
-        const int code = pageNextEvent();
-        return code > 0 && code < int(std::size(pageEvents)) ? pageEvents[code] : WindowEvent::none;
+        char name[32];
+        while (pageNextEvent(name, sizeof name)) {
+            for (const auto& known : pageEvents)
+                if (std::strcmp(known.name, name) == 0)
+                    return known.event;
+            std::fprintf(stderr, "brinkhoef: the page sent the window an event it does not know: '%s'\n", name);
+        }
+        return WindowEvent::none;
     }
     // A page cannot wait: it returns to the browser, which calls again on the next frame.
     void waitForEvent(int) override {}

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/platform.h"
 
-// The services of the browser, through the page (web/page.js): Web Audio for the music,
+// The services of the browser, through the page (web/audio.js, web/box.js): Web Audio for the music,
 // an overlay for messages, performance.now() for the clock. It has no font system: the page
 // font comes from the glyph table.
 struct WebPlatform final : Platform {

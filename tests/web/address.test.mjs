@@ -1,5 +1,6 @@
-// The address's modes: its numbers and scaling mode read as strictly as the program reads its
-// options, a refusal in words and no run; ?timedemo run in slices, so that the tab answers
+// The address's modes in the page: the engine reads the address with the program's own options
+// (core/options.cpp; the sentences of every refusal are tested beside the command line's), the
+// page shows its sentence and runs nothing; ?timedemo runs in slices, so that the tab answers
 // while it runs, with figures printed as the program prints them.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -13,46 +14,35 @@ before(async () => {
 });
 after(() => server.close());
 
-const whole = (name, high) => `where ${name} needs a whole number from 1 to ${high}.`;
-
-test('numbers that are not whole or out of range, and modes that do not go together, are refused in a sentence and nothing runs', async () => {
+test('an address the engine refuses: its sentence on the card, no data fetched and nothing run', async () => {
   const cases = [
-    ['timedemo=abc', `The address gives timedemo=abc, ${whole('timedemo', 100000000)}`],
-    ['timedemo=1e12', `The address gives timedemo=1e12, ${whole('timedemo', 100000000)}`],
-    ['timedemo=2147483648', `The address gives timedemo=2147483648, ${whole('timedemo', 100000000)}`],
-    ['timedemo=99999999999', `The address gives timedemo=99999999999, ${whole('timedemo', 100000000)}`],
-    ['timedemo=0', `The address gives timedemo=0, ${whole('timedemo', 100000000)}`],
-    ['timedemo=6.5', `The address gives timedemo=6.5, ${whole('timedemo', 100000000)}`],
-    ['timedemo=%2B600', `The address gives timedemo=+600, ${whole('timedemo', 100000000)}`],
-    ['timedemo', `The address gives timedemo without a number, ${whole('timedemo', 100000000)}`],
-    ['record&frames=-1', `The address gives frames=-1, ${whole('frames', 100000000)}`],
-    ['record&frames=100000001', `The address gives frames=100000001, ${whole('frames', 100000000)}`],
-    ['timedemo=10&fps=0', `The address gives fps=0, ${whole('fps', 1000)}`],
-    ['timedemo=10&fps=NaN', `The address gives fps=NaN, ${whole('fps', 1000)}`],
-    ['record&frames=10&fps=1001', `The address gives fps=1001, ${whole('fps', 1000)}`],
+    ['timedemo=0', 'The address gives timedemo=0, where timedemo needs a whole number from 1 to 100000000.'],
+    ['record&frames=10&fps=1001', 'The address gives fps=1001, where fps needs a whole number from 1 to 1000.'],
     ['record', 'The address gives record without frames; record needs frames=N, a whole number from 1 to 100000000.'],
-    ['record&frames=5&timedemo=5', 'The address gives both record and timedemo; only one of them can run.'],
-    ['frames=5', 'The address gives frames without record; frames only applies to record.'],
-    ['fps=30', 'The address gives fps without record or timedemo; fps only applies to those.'],
-    ['scale=smooth', 'The address gives scale=smooth, where scale needs sharp, integer or nearest.'],
-    ['scale=Sharp', 'The address gives scale=Sharp, where scale needs sharp, integer or nearest.'],
-    ['scale', 'The address gives scale without a mode, where scale needs sharp, integer or nearest.'],
-    ['timedemo=10&scale=2', 'The address gives scale=2, where scale needs sharp, integer or nearest.'],
+    ['scale=smooth&utm_source=mail', 'The address gives scale=smooth, where scale needs sharp, integer or nearest.'],
   ];
+  const asked = [];
+  const watched = await serve(site, (path) => {
+    asked.push(path);
+    return null;
+  });
   const browser = await openBrowser();
   try {
     const page = await browser.newPage();
     for (const [query, sentence] of cases) {
-      await page.goto(`${server.url}/index.html?${query}`);
+      asked.length = 0;
+      await page.goto(`${watched.url}/index.html?${query}`);
       await waitInPage(page, `the page's answer to ?${query}`, () => window.brinkhoef.phase !== 'loading', 10);
       const answer = await page.evaluate(() => ({ phase: window.brinkhoef.phase, starts: window.brinkhoef.starts }));
       assert.deepEqual(answer, { phase: 'refused', starts: 0 }, `?${query}`);
       assert.equal(await page.textContent('#prompt'), sentence, `?${query}`);
       assert.ok(await page.isVisible('#prompt'), `?${query}`);
       assert.equal(await page.isVisible('#screen'), false, `?${query}`);
+      assert.deepEqual(asked.filter((path) => path.startsWith('/data/')), [], `?${query}: data fetched`);
     }
   } finally {
     await browser.close();
+    await watched.close();
   }
 });
 

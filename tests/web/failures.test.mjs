@@ -191,20 +191,26 @@ test('a data file the demo cannot use: one sentence naming it and what is missin
 });
 
 test('slow and stalled: the card shows what has arrived; a stall or the time limit ends in a sentence, and trying again loads it', async () => {
+  // The data files are fetched once the engine has read the address: the card counts the
+  // engine's bytes first, then the music's beside the rest.
+  const counting = {
+    music: /loading… music [0-9.]+ of 4\.5 MB · the rest [0-9.]+ of [0-9.]+ MB/,
+    engine: /loading… the demo [0-9.]+ of [0-9.]+ KB/,
+  };
   const cases = [
     {
       what: 'the music stalled', path: '/data/music.mp3', answer: { stallAfter: 300000 },
-      limits: { stallSeconds: 2, loadSeconds: 60 }, phase: 'ready',
+      limits: { stallSeconds: 2, loadSeconds: 60 }, phase: 'ready', counts: counting.music,
       says: /^music\.mp3 stopped arriving: nothing came for 2 s, after 0\.3 of 4\.5 MB; the demo cannot play without it$/,
     },
     {
       what: 'the module stalled', path: '/brinkhoef.wasm', answer: { stallAfter: 20000 },
-      limits: { stallSeconds: 2, loadSeconds: 60 }, phase: 'failed',
+      limits: { stallSeconds: 2, loadSeconds: 60 }, phase: 'failed', counts: counting.engine,
       says: /^brinkhoef\.wasm stopped arriving: nothing came for 2 s, after 20 of \d+ KB$/,
     },
     {
       what: 'the music too slow', path: '/data/music.mp3', answer: { bytesPerSecond: 400000 },
-      limits: { stallSeconds: 20, loadSeconds: 4 }, phase: 'ready',
+      limits: { stallSeconds: 20, loadSeconds: 4 }, phase: 'ready', counts: counting.music,
       says: /^music\.mp3 came too slowly: [0-9.]+ of 4\.5 MB arrived in 4 s; the demo cannot play without it$/,
     },
   ];
@@ -217,7 +223,7 @@ test('slow and stalled: the card shows what has arrived; a stall or the time lim
       const page = await openPage(browser, server, { limits: c.limits });
       // While it waits, the card is up and counts what has arrived.
       await waitInPage(page, `the card to count the bytes that arrived (${c.what})`,
-        () => /loading… music [0-9.]+ of 4\.5 MB · the rest [0-9.]+ of [0-9.]+ MB/.test(document.getElementById('progress').textContent), 10);
+        (counts) => new RegExp(counts).test(document.getElementById('progress').textContent), 10, c.counts.source);
       assert.ok(await page.isVisible('#start'), c.what);
       assert.ok(await page.isVisible('#progress'), c.what);
       await waitInPage(page, `the load to give up (${c.what})`, (phase) => window.brinkhoef.phase === phase, 30, c.phase);

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { difference, placePicture, readPng, runsAlong, scaledByProgram } from './pictures.mjs';
+import { difference, pictureArea, readPng, runsAlong, scaledByProgram } from './pictures.mjs';
 import { openBrowser, serve, site, waitInPage } from './support.mjs';
 
 let server;
@@ -74,7 +74,7 @@ async function checkGlass(page, screenshot, frame, mode, ratio, [cssWidth, cssHe
   const differs = difference(shot.rgb, scaled.rgb, width);
   assert.equal(differs, null, `${what}: the screen against the scaler's picture: ${differs}`);
 
-  const area = placePicture(mode, width, height);
+  const area = pictureArea(mode, width, height);
   const along = { x: runsAlong('x', shot.rgb, width, area, mode), y: runsAlong('y', shot.rgb, width, area, mode) };
   for (const axis of ['x', 'y']) {
     assert.equal(along[axis].stray, null, `${what}: a change of colour inside a block`);

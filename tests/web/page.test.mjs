@@ -1,7 +1,7 @@
 // The page as a person meets it: the start screen, the gesture that starts the demo with its
 // music, full screen, Escape and the end screen that starts it again, the browser's shortcuts
-// left alone, a touch screen, muting, a hidden tab, and the message box of an audio start that
-// fails.
+// left alone, a touch screen, muting, a hidden tab, the message box of an audio start that
+// fails, and a site whose policy forbids eval.
 import assert from 'node:assert/strict';
 import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -115,6 +115,22 @@ test('on a touch screen the page speaks of taps, a tap anywhere starts the demo,
     assert.deepEqual(browser.errors, []);
   } finally {
     await browser.close();
+  }
+});
+
+test('under a policy that lets only the site\'s own scripts and WebAssembly run, without eval, the demo plays', async () => {
+  const strict = await serve(site, () => null, { 'Content-Security-Policy': "script-src 'self' 'wasm-unsafe-eval'" });
+  const browser = await openBrowser({ autoplay: true });
+  try {
+    const page = await browser.newPage();
+    await page.goto(`${strict.url}/index.html`);
+    await waitInPage(page, 'the page to load', () => window.brinkhoef.phase === 'ready', 30);
+    await page.keyboard.press('Enter');
+    await waitInPage(page, 'the warm-up to pass', () => window.brinkhoef.presents > 80, 30);
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+    await strict.close();
   }
 });
 

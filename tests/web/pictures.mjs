@@ -70,35 +70,35 @@ export function difference(ours, theirs, width) {
   return count ? `${count} pixels differ, the first at ${first}` : null;
 }
 
-// Where the picture goes on a screen, as display/scaler.cpp's placePicture puts it.
-export function placePicture(mode, screenWidth, screenHeight, frameWidth = 640, frameHeight = 480) {
-  const factor = Math.min(Math.floor(screenWidth / frameWidth), Math.floor(screenHeight / frameHeight));
-  let w;
-  let h;
-  if (mode === 'integer' && factor >= 1) {
-    [w, h] = [frameWidth * factor, frameHeight * factor];
-  } else if (screenWidth * frameHeight >= screenHeight * frameWidth) {
-    [w, h] = [Math.max(1, Math.floor(screenHeight * frameWidth / frameHeight)), screenHeight];
-  } else {
-    [w, h] = [screenWidth, Math.max(1, Math.floor(screenWidth * frameHeight / frameWidth))];
-  }
-  return { x: Math.floor((screenWidth - w) / 2), y: Math.floor((screenHeight - h) / 2), width: w, height: h };
+// Where the picture goes on a screen, by the modes' definitions rather than the scaler's
+// integers: the frame enlarged by one factor on both axes, the largest that fits (integer:
+// the largest whole one, where one fits), its size rounded down to whole pixels, at least
+// one, centred with a leftover odd pixel right or below. The product is nudged by far less
+// than a pixel's 1/480th, the least part a fitting size can have, so that a size that comes
+// out whole is not taken one short by floating point.
+export function pictureArea(mode, screenWidth, screenHeight, frameWidth = 640, frameHeight = 480) {
+  const fits = Math.min(screenWidth / frameWidth, screenHeight / frameHeight);
+  const factor = mode === 'integer' && fits >= 1 ? Math.floor(fits) : fits;
+  const [width, height] = [frameWidth, frameHeight].map((side) => Math.max(1, Math.floor(side * factor + 1e-9)));
+  return { x: Math.floor((screenWidth - width) / 2), y: Math.floor((screenHeight - height) / 2), width, height };
 }
 
 // What each of an axis's `size` screen pixels shows of the frame's `frame` pixels, by the modes'
-// definitions: the frame pixel j under it (integer, nearest: the one under its centre), or in
-// sharp, where it lies across the edge of j and j + 1, j + 0.5 (a mixed pixel, unless the
-// share of one of them rounds to nothing in 256ths).
+// definitions in floating point, as the native tests' tapOf: the frame pixel j under it
+// (integer, nearest: the one under its centre), or in sharp, where it lies across the edge of
+// j and j + 1, j + 0.5 (a mixed pixel, unless the share of one of them rounds to nothing in
+// 256ths).
 function axisOf(mode, frame, size) {
+  const step = frame / size;  // a screen pixel's width in frame pixels
   const shows = [];
   for (let i = 0; i < size; ++i) {
     if (mode !== 'sharp' || size < frame) {
-      shows.push(Math.floor((2 * i + 1) * frame / (2 * size)));
+      shows.push(Math.floor((i + 0.5) * step));
       continue;
     }
-    const j = Math.floor(i * frame / size);
-    const over = (i + 1) * frame - (j + 1) * size;
-    const weight = over > 0 ? Math.floor((512 * over + frame) / (2 * frame)) : 0;
+    const j = Math.floor(i * step);
+    const over = (i + 1) * step - (j + 1);  // what lies in the next frame pixel
+    const weight = over > 0 ? Math.round(256 * over / step) : 0;
     shows.push(weight === 0 ? j : weight === 256 ? j + 1 : j + 0.5);
   }
   return shows;

@@ -30,7 +30,8 @@ const types = {
 //                               and then nothing, the connection held open; the length always
 //                               that of the whole body, as a server's would be
 // override may change between requests: the page's "try again" meets the new answer.
-export async function serve(directory, override = () => null) {
+// headers go with every answer (a Content-Security-Policy, say).
+export async function serve(directory, override = () => null, headers = {}) {
   const timers = new Set();
   const later = (call, ms) => {
     const timer = setTimeout(() => { timers.delete(timer); call(); }, ms);
@@ -47,7 +48,7 @@ export async function serve(directory, override = () => null) {
     let answer = override(path) ?? {};
     if (Buffer.isBuffer(answer)) answer = { body: answer };
     if (answer.status) {
-      response.writeHead(answer.status).end();
+      response.writeHead(answer.status, headers).end();
       return;
     }
     let body = answer.body ?? null;
@@ -63,6 +64,7 @@ export async function serve(directory, override = () => null) {
     }
     if (answer.cutTo !== undefined) body = body.subarray(0, answer.cutTo);
     response.writeHead(200, {
+      ...headers,
       'Content-Type': types[extname(path)] ?? 'application/octet-stream',
       'Content-Length': body.length,
     });
