@@ -115,7 +115,7 @@ TEST(StartUpDeathTest, WarmUpShowsSeventyBlackFramesWhileMusicPlaysThenStartsThe
                                    " | audioStart | audioPlay 7";
             for (int i = 0; i < 70; ++i)
                 expected += " | lock | unlock | changed 0,0 640x480 | present | yield";
-            expected += " | counterFrequency | counterNow";
+            expected += " | counterFrequency | counterNow | musicPlayed";
             if (r.summary() != expected)
                 failChild("calls", r.summary());
             if (r.screen.nonBlackPresents != 0)

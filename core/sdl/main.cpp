@@ -8,6 +8,7 @@
 #include "assets/data_files.h"
 #include "base/program_directory.h"
 #include "base/termination.h"
+#include "core/frame_loop.h"
 #include "core/options.h"
 #include "core/output.h"
 #include "core/timedemo.h"
@@ -114,5 +115,8 @@ int main(int argc, char** argv)
                        options.pixelFormat.empty() ? nullptr : findPixelFormat(options.pixelFormat.c_str()),
                        options.scale, options.screen});
     installPlatform(system);
+    // For the tests that hold picture and music together: a line per update (frame_loop.h).
+    if (const char* log = std::getenv("BRINKHOEF_CLOCK_LOG"); log && *log)
+        logFrameLoopTo(std::fopen(log, "w"));
     return WinMain();
 }
