@@ -38,8 +38,12 @@ std::int64_t DemoClock::now()
                 anchor = clock - position;
                 following = true;
             }
-            const double error = position + anchor - clock;
-            shift += std::llround((std::fabs(error) > jumpSeconds ? error : error * gain) * ticksPerSecond);
+            const double target = position + anchor;
+            const double error = target - clock;
+            double next = clock + (std::fabs(error) > jumpSeconds ? error : error * gain);
+            if (next > target + leadSeconds)
+                next = target + leadSeconds;  // music that stops stops the clock too
+            shift = std::llround(next * ticksPerSecond) - counter;
         }
     }
     lastPosition = position;

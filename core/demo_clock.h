@@ -17,9 +17,11 @@ struct DemoClock {
 
     // The position moves in steps of the device's buffers (46 ms here) taken at the device's
     // whim: each reading moves the clock an eighth of the way to the music, and an error
-    // beyond a tenth of a second (a stall, a glitch) is put right at once.
+    // beyond a tenth of a second (a stall, a glitch) is put right at once. It is never more
+    // than a buffer ahead of the music, so music that stops stops the picture at once.
     static constexpr double gain = 0.125;
     static constexpr double jumpSeconds = 0.1;
+    static constexpr double leadSeconds = 0.05;
     // A position that stands still this long while the process runs is music nobody hears
     // (a device that stopped taking it): the counter runs on, and the music is followed anew
     // once it moves.

@@ -3,6 +3,7 @@
 #include "core/catch_up.h"
 #include "core/winmain.h"
 #include "display/display.h"
+#include "platform/platform.h"
 
 static int warmUpLeft = warmUpFrames;
 static int loopFps = 60;
@@ -76,8 +77,10 @@ void stepFrameLoop(FrameTimes* times)
     if (clockLog) {
         // When the clock was read, right after the present.
         const auto steady = std::chrono::duration_cast<std::chrono::nanoseconds>(t2.time_since_epoch());
-        std::fprintf(clockLog, "%lld %.6f %d %d %.6f\n", static_cast<long long>(steady.count()), double(demo.time),
-                     int(pageIndex), int(demo.currentPart), double(pageCountdown));
+        double music = -1;
+        platform().musicPlayed(music);
+        std::fprintf(clockLog, "%lld %.6f %d %d %.6f %.6f\n", static_cast<long long>(steady.count()),
+                     double(demo.time), int(pageIndex), int(demo.currentPart), double(pageCountdown), music);
         std::fflush(clockLog);
     }
 }

@@ -31,5 +31,6 @@ bool warmingUp();
 void stepFrameLoop(FrameTimes* times = nullptr);
 
 // Writes a line after every update, for the tests that hold picture and music together: the
-// steady clock in nanoseconds, the demo's time, page, part and countdown. Null: none.
+// steady clock in nanoseconds, the demo's time, page, part and countdown, and where the
+// platform says the music is (-1: none plays). Null: none.
 void logFrameLoopTo(std::FILE* file);
