@@ -1,5 +1,7 @@
 #include "core/frame_loop.h"
 
+#include <algorithm>
+
 #include "core/catch_up.h"
 #include "core/winmain.h"
 #include "display/display.h"
@@ -28,8 +30,8 @@ static std::int64_t frameAt(std::int64_t at, int fps)
 
 std::int64_t startFrameLoopAt(std::int64_t at, int fps)
 {
-    loopFps = fps;
-    const std::int64_t frame = frameAt(at, fps);
+    loopFps = std::clamp(fps, 1, 1000);  // --fps's range
+    const std::int64_t frame = frameAt(std::clamp(at, std::int64_t(0), latestStart), loopFps);
     if (frame < warmUpFrames) {
         warmUpLeft = int(warmUpFrames - frame);
         return 0;
@@ -40,7 +42,7 @@ std::int64_t startFrameLoopAt(std::int64_t at, int fps)
     if (frame == warmUpFrames)
         return 0;
     const std::int64_t now = demo.lastCounter;
-    demo.lastCounter -= (frame - warmUpFrames) * demo.counterFrequency / fps;
+    demo.lastCounter -= (frame - warmUpFrames) * demo.counterFrequency / loopFps;
     return catchUp(demo, now, frameTicks(), true);
 }
 

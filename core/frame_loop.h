@@ -10,13 +10,19 @@ struct FrameTimes {
     std::chrono::steady_clock::duration compose{}, present{}, update{};
 };
 
+// The latest moment the loop starts from: a day. Catching up on a day of frames takes a
+// moment; long before it the demo's 32-bit clock has lost its frames (README: Leaving it
+// running).
+constexpr std::int64_t latestStart = 86400LL * 1000000000;
+
 // Where the loop starts: where a straight run at fps frames a second is `at` nanoseconds after
 // the music began, frame round(at x fps / 1e9) of it (nearest, ties to even). Inside the
 // warm-up, the warm-up's remaining black frames; after it, the demo is brought there at once by
 // its own updates, a frame apart, drawing only what a later frame shows, so that its next frame
 // is that frame of a straight run (exactly so on the fixed clock of --record). fps is also the
 // rate the loop catches up at after a gap (60 on a screen). Called after bringUpDemo, with the
-// music playing from `at`; without a call the loop starts at 0 at 60. Returns the updates run.
+// music playing from `at`; `at` from 0 to latestStart and fps from 1 to 1000, else the nearer
+// end. Without a call the loop starts at 0 at 60. Returns the updates run.
 std::int64_t startFrameLoopAt(std::int64_t at, int fps);
 
 // True while the warm-up's black frames are still to be shown.

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/frame_loop.h"
 #include "display/scaler.h"
 
 // The command line. With no arguments the program is the demo as it always was; everything
@@ -23,10 +24,6 @@ struct Options {
     unsigned long targetWindow = 0;  // screensaver: the X window drawn into; 0: the root window
     std::int64_t startAt = 0;  // --start: where the demo starts, nanoseconds after the music began
 };
-
-// The latest --start there is: a day. Catching up on a day of frames takes a moment; beyond it
-// the demo's 32-bit clock has long lost its frames (README: Leaving it running).
-constexpr std::int64_t latestStart = 86400LL * 1000000000;
 
 // A moment of the music as --start takes it: seconds ("83.5") or minutes and seconds ("1:23",
 // "1:23.5"), up to nine decimals, from 0 to latestStart; false for anything else.
