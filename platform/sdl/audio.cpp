@@ -18,7 +18,7 @@
 
 static bool deviceOpen = false;
 static Mix_Music* music = nullptr;
-static double musicStart = 0;  // seconds into the decoded stream where the tune starts
+static Mp3LeadIn leadIn;  // what the decoder plays before the tune starts; none: it starts at once
 static constexpr std::uint32_t musicHandle = 1;
 
 namespace {
@@ -117,18 +117,16 @@ static const char* kindOf(Mix_MusicType type)
 // Where the tune starts in what the mixer decodes from the file fd. Its own MP3 decoder
 // (dr_mp3, the Windows build's) plays what libmpg123 skips by the LAME tag, 51 ms of it in
 // our music, which would put the sound behind the pictures.
-static double tuneStart(int fd)
+static Mp3LeadIn leadInOf(int fd)
 {
     if (Mix_HasMusicDecoder("MPG123") || !Mix_HasMusicDecoder("DRMP3"))
-        return 0;
+        return {};
     std::uint8_t head[10];
     std::uint8_t frame[256];
     if (readAt(fd, head, sizeof head, 0) != std::int64_t(sizeof head))
-        return 0;
+        return {};
     const std::int64_t got = readAt(fd, frame, sizeof frame, std::int64_t(id3v2Size(head, sizeof head)));
-    const Mp3LeadIn leadIn = got > 0 ? mp3LeadIn(frame, std::size_t(got)) : Mp3LeadIn{};
-    // Half a sample on: the decoder seeks to the sample the time falls in.
-    return leadIn.samples > 0 ? (double(leadIn.samples) + 0.5) / leadIn.sampleRate : 0;
+    return got > 0 ? mp3LeadIn(frame, std::size_t(got)) : Mp3LeadIn{};
 }
 
 // The stream is an MP3 or nothing: a file of another kind under the music's name would play
@@ -139,7 +137,7 @@ std::uint32_t SdlPlatform::audioOpenStream(const char* path)
         return 0;
     std::string reason;
     const int fd = openRegularFile(path, reason);
-    musicStart = fd < 0 ? 0 : tuneStart(fd);
+    leadIn = fd < 0 ? Mp3LeadIn{} : leadInOf(fd);
     std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
     if (fd >= 0 && !file) {
         reason = std::strerror(errno);
@@ -177,19 +175,21 @@ bool SdlPlatform::audioPlayFrom(std::uint32_t stream, double seconds)
     // Halted first, so that whatever the mixer's thread sees playing from here on is this.
     Mix_HaltMusic();
     forgetPlayed();
-    const std::int64_t sample = std::llround(seconds * played.rate);
+    // The sample of the decoded stream to start on, at the file's rate, and its time half a
+    // sample on: the decoders seek to the sample the time falls in (libmpg123's lands on it
+    // exactly, checked against a whole decode).
+    const int fileRate = leadIn.samples > 0 ? leadIn.sampleRate : played.rate;
+    const std::int64_t decoded = leadIn.samples + std::llround(seconds * fileRate);
+    const double position = decoded > 0 ? (double(decoded) + 0.5) / fileRate : 0;
     const double length = Mix_MusicDuration(music);
-    if (length > 0 && musicStart + double(sample) / played.rate >= length)
+    if (length > 0 && position >= length)
         return false;  // past the end: silence, as after the tune
     SDL_LockMutex(played.lock);
     played.starting = true;
-    played.first = sample;
+    played.first = std::llround(seconds * played.rate);
     played.taken = 0;
     SDL_UnlockMutex(played.lock);
-    // 0 loops: the tune plays once. No fade: it starts at full volume, from where the tune
-    // does. Where it starts later, half a sample on: the decoders seek to the sample the time
-    // falls in (libmpg123's lands on it exactly, checked against a whole decode).
-    const double position = musicStart + (sample > 0 ? (double(sample) + 0.5) / played.rate : 0);
+    // 0 loops: the tune plays once. No fade: it starts at full volume, from where the tune does.
     if ((position > 0 ? Mix_FadeInMusicPos(music, 0, 0, position) : Mix_PlayMusic(music, 0)) == 0)
         return true;
     forgetPlayed();
