@@ -4,8 +4,10 @@
 // The demo's clock, in ticks of the platform's counter: the counter itself, except while the
 // music plays, when it moves as the music's played position does. So a stall of the process,
 // of its window or of the sound device cannot put picture and music apart: afterwards the
-// picture is where the music is. Before the music starts, after it ends, and wherever there is
-// none (--record, --timedemo, the screensaver), the counter carries on from where it was.
+// picture is where the music is; music held still (a paused page) holds the picture. Before
+// the music starts, after it ends, and wherever there is none (--record, --timedemo, the
+// screensaver, a device that stopped playing: Platform::musicPlayed), the counter carries on
+// from where it was.
 struct DemoClock {
     std::int64_t frequency();
     // Never goes back. Reads the counter once: the fixed clock of --record and --timedemo
@@ -22,19 +24,11 @@ struct DemoClock {
     static constexpr double gain = 0.125;
     static constexpr double jumpSeconds = 0.1;
     static constexpr double leadSeconds = 0.05;
-    // A position that stands still this long while the process runs is music nobody hears
-    // (a device that stopped taking it): the counter runs on, and the music is followed anew
-    // once it moves.
-    static constexpr double stuckSeconds = 2.0;
 
 private:
     std::int64_t shift = 0;  // the clock is counter + shift
     std::int64_t last = 0;
     bool started = false;    // last holds a reading
     bool following = false;  // shift follows the music: its position + anchor is the clock, in seconds
-    bool stuck = false;      // the music stands still while we run: the counter runs on
     double anchor = 0;
-    double lastPosition = 0;
-    double stillFor = 0;     // seconds of our own running that the position has not moved
-    std::int64_t lastCounter = 0;
 };

@@ -1,6 +1,6 @@
 // The demo's clock against a platform whose counter and music position the tests move: the
-// counter where no music plays, the music while it does, through stalls, coarse steps and a
-// device that stops taking it.
+// counter where no music plays, the music while it does, through stalls, coarse steps and
+// music that stands still.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,24 +118,27 @@ TEST_F(DemoClockTest, CoarseJitteryStepsAreSmoothedAndTheClockKeepsToTheMusic)
     EXPECT_NEAR(previous - anchor, 120 * deviceSpeed, 0.06) << "the music's two minutes, not the counter's";
 }
 
-TEST_F(DemoClockTest, MusicThatStandsStillWhileWeRunLetsTheCounterRunOnAndNeverGoesBack)
+// Music held still (a paused page, a device that has not taken the next buffer yet) holds
+// the picture within a buffer of it; a position that goes back does not take the clock back.
+TEST_F(DemoClockTest, MusicThatStandsStillHoldsTheClockWithinABufferAndItNeverGoesBack)
 {
     double counter = 0, music = 10.0;
-    at(counter, music);
+    const double anchor = at(counter, music) - music;
     for (int i = 0; i < 30; ++i)
         at(counter += frame, music += frame);
-    const double stopped = at(counter += frame, music);
-    double reading = stopped;
-    for (int i = 0; i < 180; ++i)  // three seconds of a device that takes nothing
+    double reading = 0;
+    for (int i = 0; i < 180; ++i) {  // three seconds
         reading = at(counter += frame, music);
-    EXPECT_NEAR(reading, stopped + 3 - DemoClock::stuckSeconds, DemoClock::leadSeconds + 2 * frame)
-        << "stops within a buffer of the music, then after two seconds runs on";
-    const double moved = at(counter += frame, music += frame);
-    EXPECT_NEAR(moved, reading + frame, 0.002) << "followed again from where it is, no jump";
+        ASSERT_LE(reading, music + anchor + DemoClock::leadSeconds + 1e-9) << "after " << i + 1 << " frames";
+    }
+    EXPECT_GE(reading, music + anchor - 0.001);
+    for (int i = 0; i < 60; ++i)
+        at(counter += frame, music += frame);
+    EXPECT_NEAR(at(counter, music), music + anchor, 0.002) << "and goes on with it";
 
-    // A position that goes back does not take the clock with it.
+    const double before = at(counter += frame, music += frame);
     for (int i = 0; i < 30; ++i)
-        EXPECT_GE(at(counter += frame, music - 5 + i * frame), moved);
+        EXPECT_GE(at(counter += frame, music - 5 + i * frame), before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The music stream: an MP3 file plays; anything else under its name, missing, or not a file
 // at all (a named pipe must not hang the start) is refused with one line saying why. Played
 // from a moment of its tune, it starts on that very sample, and says where it is until it ends.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <mpg123.h>
 
@@ -169,4 +170,49 @@ TEST(MusicPlayed, FromAMomentOfTheTuneItStartsOnItsSampleAndSaysWhereItIsUntilTh
         const auto got = std::int16_t(std::uint8_t(bytes[start + 2 * i]) | std::uint8_t(bytes[start + 2 * i + 1]) << 8);
         ASSERT_EQ(got, tune[i]) << "frame " << i / 2 << " after the start, channel " << i % 2;
     }
+}
+
+// A device that stops taking the music (its mixing held here by the test, as a hung sound
+// server would hold it) is not playing it once it has taken nothing for two seconds of asking,
+// so that the picture runs on; a stall of our own, when nobody asks, does not count.
+TEST(MusicPlayed, ADeviceThatStopsTakingTheMusicPlaysNothingAfterTwoSecondsOfAsking)
+{
+    const fs::path music = fs::path(BRINKHOEF_BINARY_DIR) / "data" / "music.mp3";
+    if (!fs::exists(music))
+        GTEST_SKIP() << "this build has no music";
+    TempDir dir;
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (dir.path + "/heard.raw").c_str(), 1);
+    unsetenv("SDL_DISKAUDIODELAY");  // a sound card's pace
+    SdlPlatform platform;
+    ASSERT_TRUE(platform.audioInit());
+    ASSERT_TRUE(platform.audioPlayFrom(platform.audioOpenStream(music.c_str()), 10.0));
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::seconds(30);
+    double seconds = 0;
+    while (!(platform.musicPlayed(seconds) && seconds > 10.2) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(seconds, 10.2) << "the device never took the music";
+
+    const SDL_AudioDeviceID mixers = 2;  // the first device opened: SDL keeps 1 for its legacy one
+    SDL_LockAudioDevice(mixers);
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // our own stall: nobody asks
+    ASSERT_TRUE(platform.musicPlayed(seconds)) << "a stall of our own counts for nothing";
+    const double held = seconds;
+    const auto asking = Clock::now();
+    deadline = asking + std::chrono::seconds(30);
+    while (platform.musicPlayed(seconds) && Clock::now() < deadline) {
+        ASSERT_EQ(seconds, held) << "the device went on taking the music";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double asked = std::chrono::duration<double>(Clock::now() - asking).count();
+    EXPECT_FALSE(platform.musicPlayed(seconds)) << "still playing after " << asked << " s of asking";
+    EXPECT_GE(asked, 1.9) << "not playing too soon";
+    SDL_UnlockAudioDevice(mixers);
+
+    deadline = Clock::now() + std::chrono::seconds(30);
+    while (!(platform.musicPlayed(seconds) && seconds > held) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(seconds, held) << "playing again once the device takes the music";
+    EXPECT_TRUE(platform.audioFree());
 }

@@ -203,6 +203,26 @@ bool SdlPlatform::musicPlayed(double& seconds)
     SDL_LockMutex(played.lock);
     const Played p = played;
     SDL_UnlockMutex(played.lock);
+
+    // A device that takes no buffer for two seconds while we go on asking (a hung sound
+    // server) plays nothing: the answer is no until it takes one, so that the picture runs on
+    // without it. Gaps between questions of more than a quarter second are a stall of our own
+    // (a stopped process, whose device is stopped with it) and do not count.
+    static Clock::time_point asked;
+    static std::int64_t takenThen = -1;  // -1: none taken yet
+    static double stillFor = 0;
+    const Clock::time_point now = Clock::now();
+    const double gap = std::chrono::duration<double>(now - asked).count();
+    asked = now;
+    if (const std::int64_t taken = p.starting ? -1 : p.taken; taken != takenThen) {
+        takenThen = taken;
+        stillFor = 0;
+    } else if (gap < 0.25) {
+        stillFor += gap;
+    }
+    if (stillFor > 2.0)
+        return false;
+
     if (p.starting) {
         seconds = double(p.first) / p.rate;  // the device has not taken any yet
         return true;
@@ -211,7 +231,7 @@ bool SdlPlatform::musicPlayed(double& seconds)
         return false;
     // The last buffer plays from when it went to the device, and no further than its end
     // however long the wait for the next (a stopped process, a stalled device).
-    const double since = std::chrono::duration<double>(Clock::now() - p.takenAt).count();
+    const double since = std::chrono::duration<double>(now - p.takenAt).count();
     const double into = std::clamp(since * p.rate, 0.0, double(p.lastBuffer));
     seconds = (double(p.first + p.taken - p.lastBuffer) + into) / p.rate;
     return true;
