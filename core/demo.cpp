@@ -10,7 +10,6 @@
 #include "base/unusable_file.h"
 #include "core/pages.h"
 #include "core/scene_registry.h"
-#include "platform/platform.h"
 
 std::int32_t pageIndex;
 std::int32_t revealCounter;
@@ -60,18 +59,27 @@ void Demo::init(int frameWidth, int frameHeight)
 void Demo::startClock()
 {
     time = 0.0f;
-    counterFrequency = platform().counterFrequency();
-    lastCounter = platform().counterNow();
+    counterFrequency = clock.frequency();
+    lastCounter = clock.now();
 }
 
-void Demo::update()
+void Demo::advanceClock(std::int64_t now)
 {
-    const std::int64_t now = platform().counterNow();
     const double dt = double(now - lastCounter) / double(counterFrequency);
     time = float(time + dt);
     pageElapsed = float(pageElapsed + dt);
     pageCountdown = float(pageCountdown - dt);
     lastCounter = now;
+}
+
+void Demo::update()
+{
+    update(clock.now());
+}
+
+void Demo::update(std::int64_t now)
+{
+    advanceClock(now);
 
     Scene* scene = scenes[partToScene[currentPart]];
     scene->update(time);
@@ -87,6 +95,27 @@ void Demo::update()
     if (drawPage(band, pageIndex, revealCounter >> 2))
         revealCounter = roundToInt(pageElapsed * counterUnitsPerSecond);
 
+    switchWhenDue();
+}
+
+void Demo::skip(std::int64_t now, bool renderScene)
+{
+    advanceClock(now);
+    // A scene's update computes its state from the time alone, so one that is not rendered
+    // need not be updated either.
+    if (renderScene) {
+        Scene* scene = scenes[partToScene[currentPart]];
+        scene->update(time);
+        scene->render(effectWindow);
+    }
+    if (pageBudgetUsedUp(pageIndex, revealCounter >> 2))
+        revealCounter = roundToInt(pageElapsed * counterUnitsPerSecond);
+    switchWhenDue();
+}
+
+// One switch at most however long the step: the countdown is set anew, not added to.
+void Demo::switchWhenDue()
+{
     if (!(pageCountdown > 0.0f)) {
         pageIndex += 1;
         currentPart += 1;
@@ -98,6 +127,17 @@ void Demo::update()
         pageElapsed = 0.0f;
         pageCountdown = pageSeconds;
     }
+}
+
+void Demo::rewind()
+{
+    currentPart = 0;
+    revealCounter = 0;
+    pageElapsed = 0.0f;
+    pageIndex = 0;
+    pageCountdown = firstPageSeconds;
+    std::memset(demoFrame + std::size_t(width) * bandTop, 0, std::size_t(width) * bandHeight * sizeof(Pixel));
+    std::memset(effectWindow, 0, effectWindowSize * effectWindowSize * sizeof(Pixel));
 }
 
 void Demo::compose(Pixel* out) const

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "base/pixel.h"
+#include "core/demo_clock.h"
 #include "effects/scene.h"
 
 // The demo context: its own 640x480 frame, the effect window, the background picture, the
@@ -20,19 +21,32 @@ struct Demo {
     float time;              // seconds since startClock
     std::int64_t counterFrequency;
     std::int64_t lastCounter;
+    DemoClock clock;         // what counterFrequency and lastCounter count in
 
     // Allocates the buffers, builds the page font, creates and initialises the scenes in
     // index order, loads the background and resets the timeline. Called once.
     void init(int width, int height);
-    // Demo time 0 is now. Called once, right before the frame loop.
+    // Demo time 0 is now. Called once, right before the frame loop (and again by a seek).
     void startClock();
     // Clock step, the current part's scene, background, page text, then the timeline switch.
     void update();
+    // The same, with the clock's reading now (its ticks, as lastCounter) already taken.
+    void update(std::int64_t now);
+    // The clock step to now and the timeline as update(now) moves them, without drawing the
+    // band; the scene only where renderScene. For catching up on frames nobody sees.
+    void skip(std::int64_t now, bool renderScene);
+    // Back to where init left the timeline, the band and the effect window (black), for a
+    // seek; the clock is started again by startClock.
+    void rewind();
     // Copies the band (rows 80..399) and the effect window (at column 10, row 112) into out,
     // a 640x480 frame; nothing else of out is written.
     void compose(Pixel* out) const;
     // Frees demoFrame; the program ends right after.
     void releaseFrame();
+
+private:
+    void advanceClock(std::int64_t now);
+    void switchWhenDue();
 };
 
 constexpr int effectWindowSize = 256;

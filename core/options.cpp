@@ -3,17 +3,19 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "display/converters.h"
 
 const char* const usageText =
     "usage: brinkhoef [--window] [--scale MODE] [--display N] [--pixel-format NAME]\n"
-    "                 [--data DIR]\n"
+    "                 [--start T] [--data DIR]\n"
     "       brinkhoef -root | -window-id ID [--scale MODE] [--pixel-format NAME]\n"
     "                 [--data DIR]\n"
     "       brinkhoef --list-displays\n"
-    "       brinkhoef --record DIR --frames N [--fps F] [--overwrite] [--data DIR]\n"
-    "       brinkhoef --timedemo N [--fps F] [--pixel-format NAME] [--data DIR]\n"
+    "       brinkhoef --record DIR --frames N [--fps F] [--start T] [--overwrite]\n"
+    "                 [--data DIR]\n"
+    "       brinkhoef --timedemo N [--fps F] [--start T] [--pixel-format NAME] [--data DIR]\n"
     "\n"
     "Plays the demo full screen until Escape or the window is closed. Its files are read\n"
     "from data/ in the working directory, else from data/ beside the program, else from\n"
@@ -45,6 +47,9 @@ const char* const usageText =
     "  --fps F              frames per second of demo time for --record and --timedemo\n"
     "                       (default 60)\n"
     "  --timedemo N         run N frames headless as fast as possible and print timings\n"
+    "  --start T            start where the demo is T after the music began, the music\n"
+    "                       too: seconds (83.5) or M:SS (1:23, 1:23.5), up to 24 hours; with\n"
+    "                       --record, frame 0 is the frame T x F of a whole recording\n"
     "  --data DIR           read the demo's files from DIR (BRINKHOEF_DATA_DIR=DIR does\n"
     "                       the same; --data wins)\n"
     "  --help, --version\n"
@@ -85,6 +90,45 @@ static std::string listNames(const Row (&rows)[count], const char* between, cons
     for (std::size_t i = 0; i < count; ++i)
         list.append(i == 0 ? "" : i + 1 == count ? beforeLast : between).append(rows[i].name);
     return list;
+}
+
+// Digits only, at least one, into value; false when there are none, others, or too many.
+static bool parseDigits(std::string_view text, std::int64_t& value)
+{
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && text.size() <= 12 && text.find_first_not_of("0123456789") == std::string_view::npos &&
+           ec == std::errc() && ptr == text.data() + text.size();
+}
+
+bool parseStartTime(const std::string& text, std::int64_t& nanoseconds)
+{
+    std::string_view rest = text;
+    std::int64_t minutes = 0;
+    const std::size_t colon = rest.find(':');
+    if (colon != std::string_view::npos) {
+        // M:SS, the seconds always two digits, as a clock writes them
+        if (!parseDigits(rest.substr(0, colon), minutes) || rest.size() < colon + 3 ||
+            (rest.size() > colon + 3 && rest[colon + 3] != '.') || rest[colon + 1] > '5')
+            return false;
+        rest.remove_prefix(colon + 1);
+    }
+    const std::size_t point = rest.find('.');
+    std::int64_t seconds = 0;
+    if (!parseDigits(rest.substr(0, point), seconds))
+        return false;
+    std::int64_t fraction = 0;
+    if (point != std::string_view::npos) {
+        const std::string_view decimals = rest.substr(point + 1);
+        if (decimals.size() > 9 || !parseDigits(decimals, fraction))
+            return false;
+        for (std::size_t i = decimals.size(); i < 9; ++i)
+            fraction *= 10;
+    }
+    constexpr std::int64_t second = 1000000000;
+    if (minutes > latestStart / second / 60 || seconds > latestStart / second)
+        return false;
+    nanoseconds = (minutes * 60 + seconds) * second + fraction;
+    return nanoseconds <= latestStart;
 }
 
 namespace {
@@ -180,6 +224,14 @@ const OptionRow optionTable[] = {
          return true;
      },
      false, {"scale", "a mode", [] { return listNames(scaleModeNames, ", ", " or "); }}},
+    {"--start", Takes::text, 0, 0, 0,
+     [](Options& o, const std::string& text, long, std::string& error) {
+         if (parseStartTime(text, o.startAt))
+             return true;
+         error = "option --start needs a moment of the music from 0 to 24 hours, in seconds (83.5) or M:SS"
+                 " (1:23.5), not '" + text + "'";
+         return false;
+     }},
     {"--display", Takes::number, 1, mostScreens, givenDisplay,
      [](Options& o, const std::string&, long n, std::string&) { o.screen = int(n); return true; }},
     // xscreensaver's hacks take one dash; its newer descriptions give two.

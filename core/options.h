@@ -1,7 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/frame_loop.h"
 #include "display/scaler.h"
 
 // The command line. With no arguments the program is the demo as it always was; everything
@@ -21,7 +23,12 @@ struct Options {
     ScaleMode scale = ScaleMode::sharp;
     int screen = 0;            // the screen full screen takes, 1 the first listed; 0: the primary one
     unsigned long targetWindow = 0;  // screensaver: the X window drawn into; 0: the root window
+    std::int64_t startAt = 0;  // --start: where the demo starts, nanoseconds after the music began
 };
+
+// A moment of the music as --start takes it: seconds ("83.5") or minutes and seconds ("1:23",
+// "1:23.5"), up to nine decimals, from 0 to latestStart; false for anything else.
+bool parseStartTime(const std::string& text, std::int64_t& nanoseconds);
 
 // False with a one-line reason when the arguments are not a valid command line.
 // screensaverWindow is XSCREENSAVER_WINDOW's value, null where it is not set: the window

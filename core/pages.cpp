@@ -127,3 +127,12 @@ bool drawPage(Pixel* band, int pageIndex, int budget)
     }
     return remaining <= 0;
 }
+
+bool pageBudgetUsedUp(int pageIndex, int budget)
+{
+    const Page& page = pageTable[pageIndex];
+    int characters = 0;
+    for (int i = 0; i < page.lineCount; ++i)
+        characters += int(std::strlen(page.lines[i]));
+    return budget <= characters;
+}

@@ -24,3 +24,8 @@ extern Font pageFont;
 // nothing. True while the budget is used up (not larger than the page's characters), false
 // once the whole page is shown with budget to spare.
 bool drawPage(Pixel* band, int pageIndex, int budget);
+
+// What drawPage answers for this page and budget, without drawing: true while the budget is
+// not larger than the page's characters. The typewriter's counter depends on it in every
+// frame, drawn or not.
+bool pageBudgetUsedUp(int pageIndex, int budget);

@@ -11,3 +11,8 @@ void createScenes(Scene** scenes)
     scenes[2] = new MeshScene<0>;  // feto2.sv
     scenes[3] = new MeshScene<1>;  // 26.sv
 }
+
+bool sceneKeepsWindow(int index)
+{
+    return index == 1;  // the warp; the solid fill and the meshes clear the whole window first
+}

@@ -7,15 +7,22 @@
 #include "core/winmain.h"
 #include "display/display.h"
 
-int runTimedemo(long passes, const char* formatName)
+int runTimedemo(long passes, const char* formatName, std::int64_t startAt, int fps)
 {
     int exitCode = 0;
-    if (!bringUpDemo(exitCode))
+    if (!bringUpDemo(exitCode, startAt))
         return exitCode;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point seek = Clock::now();
+    const std::int64_t updates = startFrameLoopAt(startAt, fps);
+    if (updates > 0) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - seek).count();
+        std::printf("timedemo: started at %.3f s: %lld updates to catch up in %.3f s, %.0f updates/s\n",
+                    double(startAt) / 1e9, static_cast<long long>(updates), seconds, double(updates) / seconds);
+    }
     while (warmingUp())
         stepFrameLoop();
 
-    using Clock = std::chrono::steady_clock;
     FrameTimes times;
     const Clock::time_point start = Clock::now();
     for (long i = 0; i < passes; ++i)

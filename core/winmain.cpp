@@ -1,6 +1,8 @@
 #include "core/winmain.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "assets/data_files.h"
 #include "base/unusable_file.h"
@@ -32,7 +34,7 @@ static void releaseResources()
     platform().removeFontFile(dataPath(DataFile::font).c_str());
 }
 
-bool bringUpDemo(int& exitCode)
+bool bringUpDemo(int& exitCode, std::int64_t startAt)
 {
     if (!displayOpen("brinkhoef", frameWidth, frameHeight)) {
         // No box can be shown without a display, but the user gets to know why it ended.
@@ -58,15 +60,28 @@ bool bringUpDemo(int& exitCode)
     }
     demo.init(frameWidth, frameHeight);
     p.audioStart();
-    p.audioPlay(musicStream);
+    if (startAt > 0)
+        p.audioPlayFrom(musicStream, double(startAt) / 1e9);
+    else
+        p.audioPlay(musicStream);
     return true;
 }
 
-int WinMain()
+void seekDemo(std::int64_t at, int fps)
+{
+    platform().audioPlayFrom(musicStream, double(at) / 1e9);
+    demo.clock.followAnew();
+    demo.rewind();
+    std::fill(std::begin(outputFrame), std::end(outputFrame), Pixel(0));  // a warm-up shows black
+    startFrameLoopAt(at, fps);
+}
+
+int WinMain(std::int64_t startAt, int fps)
 {
     int exitCode = 0;
-    if (!bringUpDemo(exitCode))
+    if (!bringUpDemo(exitCode, startAt))
         return exitCode;
+    startFrameLoopAt(startAt, fps);
     for (;;)
         stepFrameLoop();
 }

@@ -28,6 +28,14 @@ struct Platform {
     virtual bool audioPlay(std::uint32_t stream) = 0;
     virtual bool audioStop() = 0;
     virtual bool audioFree() = 0;
+    // Plays the stream once from `seconds` into its tune (0: as audioPlay), in place of
+    // whatever it was playing. Past the tune's end nothing plays and the answer is false.
+    virtual bool audioPlayFrom(std::uint32_t stream, double seconds) = 0;
+    // Where in its tune the music is as it is played now, in seconds; false while none plays
+    // (before it starts, after it ends, where there is no sound). It moves as the sound device
+    // takes the music, in steps as coarse as the device's buffers, and stands still while the
+    // device does: the demo's clock follows it (core/demo_clock.h).
+    virtual bool musicPlayed(double& seconds) = 0;
 
     // Shows text to the user and returns once it has been dismissed. ownerWindow, the
     // display's native window or null, is the window the box must stay above.

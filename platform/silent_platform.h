@@ -21,6 +21,8 @@ struct SilentPlatform : Platform {
     bool audioPlay(std::uint32_t) override { return true; }
     bool audioStop() override { return true; }
     bool audioFree() override { return true; }
+    bool audioPlayFrom(std::uint32_t, double) override { return true; }
+    bool musicPlayed(double&) override { return false; }  // the clock is the counter
     void messageBox(const char* text, const char* caption, void* ownerWindow) override;
     std::int64_t counterFrequency() override { return system.counterFrequency(); }
     std::int64_t counterNow() override { return system.counterNow(); }

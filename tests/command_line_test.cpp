@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <string>
@@ -100,6 +102,12 @@ TEST(Options, ParsesEveryModeAndRejectsWhatMakesNoSense)
         {{"-window-id", "5", "--display", "1"}, false, M::demo},
         {{"-root", "--record", "out", "--frames", "3"}, false, M::demo},
         {{"-window-id", "5", "--timedemo", "3"}, false, M::demo},
+        {{"--start", "83.5"}, true, M::demo},
+        {{"--record", "out", "--frames", "3", "--start=1:23.5"}, true, M::record},
+        {{"--timedemo", "3", "--start", "0"}, true, M::timedemo},
+        {{"-root", "--start", "30"}, true, M::screensaver},
+        {{"--start"}, false, M::demo},
+        {{"--start", "-1"}, false, M::demo},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"brinkhoef"};
@@ -227,6 +235,57 @@ TEST(Options, TheAddressIsReadAsTheCommandLineAndRefusedInThePagesWords)
     }
 }
 
+TEST(Options, StartTakesSecondsOrMinutesAndSecondsUpToADayExactly)
+{
+    struct Case {
+        const char* text;
+        long long nanoseconds;  // -1: refused
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"83.5", 83500000000},
+        {"83", 83000000000},
+        {"0.1", 100000000},  // exactly, where a double would not be
+        {"150.000000001", 150000000001},
+        {"1:23", 83000000000},
+        {"1:23.5", 83500000000},
+        {"3:23", 203000000000},
+        {"0:00.25", 250000000},
+        {"1440:00", 86400000000000},  // a day
+        {"86400", 86400000000000},
+        {"86400.000000001", -1},
+        {"1440:00.5", -1},
+        {"-1", -1},
+        {"-0:01", -1},
+        {"", -1},
+        {"abc", -1},
+        {"nan", -1},
+        {"inf", -1},
+        {"1e3", -1},
+        {"0x10", -1},
+        {"+5", -1},
+        {" 5", -1},
+        {"5 ", -1},
+        {".5", -1},
+        {"5.", -1},
+        {"1.2345678901", -1},  // finer than a nanosecond
+        {"1:5", -1},           // seconds are two digits after a colon
+        {"1:60", -1},
+        {"1:123", -1},
+        {"1:2:03", -1},
+        {":30", -1},
+        {"99999999999999999999", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        std::int64_t ns = -7;
+        EXPECT_EQ(parseStartTime(c.text, ns), c.nanoseconds >= 0);
+        if (c.nanoseconds >= 0) {
+            EXPECT_EQ(ns, c.nanoseconds);
+        }
+    }
+}
+
 // xscreensaver starts its hacks with --root and its window in XSCREENSAVER_WINDOW; its
 // preview adds --window-id.
 TEST(Options, TheWindowDrawnIntoIsWindowIdsElseXscreensaversElseTheRoot)
@@ -341,6 +400,9 @@ TEST(CommandLine, BadUsageGetsOneLineOnStderrAndExitCodeTwo)
         {"--scale="},
         {"-window-id", "nowhere"},
         {"-root", "--window"},
+        {"--start", "-5"},
+        {"--start", "two minutes"},
+        {"--timedemo", "3", "--start", "86401"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));
@@ -430,6 +492,84 @@ TEST(CommandLine, TimedemoPrintsItsFiguresAndEndsCleanly)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* word : {"frames/s", "update", "compose", "present", "rgb565"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word << " in " << r.out;
+}
+
+namespace {
+
+constexpr std::size_t rawFrameBytes = 640 * 480 * 3;
+
+// The frames of `--record - ARGS` at these indices, as the raw bytes it streams.
+std::map<long, std::string> recordedFrames(const std::string& args, const std::set<long>& wanted)
+{
+    const std::string command =
+        std::string("cd '") + BRINKHOEF_BINARY_DIR + "' && exec '" + BRINKHOEF_PROGRAM + "' --record - " + args;
+    std::map<long, std::string> frames;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return frames;
+    std::string frame(rawFrameBytes, '\0');
+    for (long k = 0; std::fread(frame.data(), 1, frame.size(), pipe) == frame.size(); ++k)
+        if (wanted.count(k))
+            frames[k] = frame;
+    pclose(pipe);
+    return frames;
+}
+
+// "" when the frames hold the same bytes, else the first pixel that differs.
+std::string firstDifference(const std::string& got, const std::string& expected)
+{
+    if (got.size() != expected.size())
+        return "the frame has " + std::to_string(got.size()) + " bytes";
+    const auto [a, b] = std::mismatch(got.begin(), got.end(), expected.begin());
+    if (a == got.end())
+        return "";
+    const std::size_t pixel = std::size_t(a - got.begin()) / 3;
+    return "first at (" + std::to_string(pixel % 640) + ", " + std::to_string(pixel / 640) + ")";
+}
+
+}  // namespace
+
+// Frame i of a recording started at T is frame round(T x F) + i of a whole one, byte for byte:
+// inside the warm-up, across its end, in warp parts (whose trail carries every frame since
+// the last mesh picture), and past the music's end at 3:23. Nearest, ties to even: 3.25 s at
+// 10 fps is frame 32.
+TEST(CommandLine, RecordingFromAMomentIsThatPartOfAWholeRecording)
+{
+    struct Moment {
+        const char* start;
+        long frame;
+    };
+    struct Rate {
+        int fps;
+        std::vector<Moment> moments;
+    };
+    const Rate rates[] = {
+        {60, {{"0.5", 30}, {"1.15", 69}, {"0:12.3", 738}}},  // warm-up, its end, the first warp part
+        {10, {{"3.25", 32}, {"60.04", 600}, {"205", 2050}}},  // warm-up, the second warp part, silence
+    };
+    constexpr long count = 3;
+    for (const Rate& rate : rates) {
+        std::set<long> wanted;
+        for (const Moment& m : rate.moments)
+            for (long i = 0; i < count; ++i)
+                wanted.insert(m.frame + i);
+        const long total = *wanted.rbegin() + 1;
+        const std::string fps = " --fps " + std::to_string(rate.fps);
+        const auto whole = recordedFrames("--frames " + std::to_string(total) + fps, wanted);
+        ASSERT_EQ(whole.size(), wanted.size()) << "the whole recording at " << rate.fps << " fps";
+        for (const Moment& m : rate.moments) {
+            SCOPED_TRACE(testing::Message() << "--start " << m.start << " at " << rate.fps << " fps");
+            std::set<long> first;
+            for (long i = 0; i < count; ++i)
+                first.insert(i);
+            const auto started = recordedFrames(
+                "--frames " + std::to_string(count) + fps + " --start " + m.start, first);
+            ASSERT_EQ(started.size(), std::size_t(count));
+            for (long i = 0; i < count; ++i)
+                EXPECT_EQ(firstDifference(started.at(i), whole.at(m.frame + i)), "")
+                    << "frame " << i << " against frame " << m.frame + i;
+        }
+    }
 }
 
 namespace {

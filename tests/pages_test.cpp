@@ -238,6 +238,18 @@ TEST_F(DrawPageTest, EveryPageIsCompleteAtItsTotalAndHasBudgetToSpareOneLater)
     }
 }
 
+// Catching up decides the typewriter's counter without drawing: the decision must be
+// drawPage's own for every page and every budget it can meet.
+TEST_F(DrawPageTest, TheAnswerWithoutDrawingIsDrawPagesForEveryPageAndBudget)
+{
+    for (int p = 0; p < 8; ++p)
+        for (int budget = -2; budget <= pageTotals[p] + 3; ++budget) {
+            bool drawn = false;
+            typed(p, budget, &drawn);
+            ASSERT_EQ(pageBudgetUsedUp(p, budget), drawn) << "page " << p << ", budget " << budget;
+        }
+}
+
 TEST_F(DrawPageTest, SpacesTakeTypingTimeButShowNothing)
 {
     struct Case {

@@ -1,13 +1,20 @@
 // The music stream: an MP3 file plays; anything else under its name, missing, or not a file
-// at all (a named pipe must not hang the start) is refused with one line saying why.
+// at all (a named pipe must not hang the start) is refused with one line saying why. Played
+// from a moment of its tune, it starts on that very sample, and says where it is until it ends.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <mpg123.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/sdl/sdl_platform.h"
 #include "tests/support/subprocess.h"
@@ -77,5 +84,135 @@ TEST(MusicStream, OnlyAnMp3FilePlaysAndEveryRefusalSaysWhy)
         EXPECT_NE(platform.audioOpenStream(music.c_str()), 0u);
         EXPECT_TRUE(platform.audioPlay(1));
     }
+    EXPECT_TRUE(platform.audioFree());
+}
+
+namespace {
+
+// The tune's samples (16-bit stereo, interleaved) from frame `first` on, `count` frames, as
+// libmpg123 decodes the whole file from its start, skipping what the LAME tag says to.
+std::vector<std::int16_t> decodedTune(const std::string& path, long first, long count)
+{
+    mpg123_init();
+    int error = 0;
+    mpg123_handle* decoder = mpg123_new(nullptr, &error);
+    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
+    mpg123_format_none(decoder);
+    mpg123_format(decoder, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    std::vector<std::int16_t> tune, buffer(8192);
+    if (mpg123_open(decoder, path.c_str()) == MPG123_OK) {
+        long frame = 0;
+        for (int status = MPG123_OK; status == MPG123_OK || status == MPG123_NEW_FORMAT;) {
+            std::size_t bytes = 0;
+            status = mpg123_read(decoder, reinterpret_cast<unsigned char*>(buffer.data()), buffer.size() * 2, &bytes);
+            for (std::size_t i = 0; i + 1 < bytes / 2; i += 2, ++frame)
+                if (frame >= first && frame < first + count)
+                    tune.insert(tune.end(), {buffer[i], buffer[i + 1]});
+            if (frame >= first + count)
+                break;
+        }
+        mpg123_close(decoder);
+    }
+    mpg123_delete(decoder);
+    return tune;
+}
+
+}  // namespace
+
+TEST(MusicPlayed, FromAMomentOfTheTuneItStartsOnItsSampleAndSaysWhereItIsUntilTheEnd)
+{
+    const fs::path music = fs::path(BRINKHOEF_BINARY_DIR) / "data" / "music.mp3";
+    if (!fs::exists(music))
+        GTEST_SKIP() << "this build has no music";
+    // The disk driver takes the mixer's buffers as fast as they come and writes them to a file.
+    TempDir dir;
+    const std::string heard = dir.path + "/heard.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    SdlPlatform platform;
+    ASSERT_TRUE(platform.audioInit());
+    const std::uint32_t stream = platform.audioOpenStream(music.c_str());
+    ASSERT_NE(stream, 0u);
+    double seconds = -1;
+    EXPECT_FALSE(platform.musicPlayed(seconds)) << "nothing plays yet";
+    EXPECT_FALSE(platform.audioPlayFrom(stream, 210.0)) << "past the end";
+    EXPECT_FALSE(platform.musicPlayed(seconds));
+
+    ASSERT_TRUE(platform.audioPlayFrom(stream, 83.5));
+    ASSERT_TRUE(platform.musicPlayed(seconds));
+    EXPECT_GE(seconds, 83.5);
+    double last = seconds;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (platform.musicPlayed(seconds) && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_GE(seconds, last) << "never back";
+        last = seconds;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(platform.musicPlayed(seconds)) << "the tune ended within 60 s, at " << last;
+    // This device takes buffers far faster than a sound card, faster than they are looked at:
+    // the last position seen is some way short of the tune's end, 203.18 s.
+    EXPECT_GT(last, 150) << "it went on with the tune";
+    EXPECT_TRUE(platform.audioFree());
+
+    // What the device got: silence until the buffer the music starts in, then the tune from
+    // sample 83.5 x 44100 on.
+    std::ifstream in(heard, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto firstSound = std::find_if(bytes.begin(), bytes.end(), [](char b) { return b != 0; });
+    ASSERT_NE(firstSound, bytes.end());
+    const std::size_t start = std::size_t(firstSound - bytes.begin()) / 8192 * 8192;  // 2048 frames a buffer
+    const long frames = 44100;
+    const std::vector<std::int16_t> tune = decodedTune(music.string(), 3682350, frames);
+    ASSERT_EQ(tune.size(), std::size_t(frames) * 2);
+    ASSERT_GE(bytes.size(), start + tune.size() * 2);
+    for (std::size_t i = 0; i < tune.size(); ++i) {
+        const auto got = std::int16_t(std::uint8_t(bytes[start + 2 * i]) | std::uint8_t(bytes[start + 2 * i + 1]) << 8);
+        ASSERT_EQ(got, tune[i]) << "frame " << i / 2 << " after the start, channel " << i % 2;
+    }
+}
+
+// A device that stops taking the music (its mixing held here by the test, as a hung sound
+// server would hold it) is not playing it once it has taken nothing for two seconds of asking,
+// so that the picture runs on; a stall of our own, when nobody asks, does not count.
+TEST(MusicPlayed, ADeviceThatStopsTakingTheMusicPlaysNothingAfterTwoSecondsOfAsking)
+{
+    const fs::path music = fs::path(BRINKHOEF_BINARY_DIR) / "data" / "music.mp3";
+    if (!fs::exists(music))
+        GTEST_SKIP() << "this build has no music";
+    TempDir dir;
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (dir.path + "/heard.raw").c_str(), 1);
+    unsetenv("SDL_DISKAUDIODELAY");  // a sound card's pace
+    SdlPlatform platform;
+    ASSERT_TRUE(platform.audioInit());
+    ASSERT_TRUE(platform.audioPlayFrom(platform.audioOpenStream(music.c_str()), 10.0));
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::seconds(30);
+    double seconds = 0;
+    while (!(platform.musicPlayed(seconds) && seconds > 10.2) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(seconds, 10.2) << "the device never took the music";
+
+    const SDL_AudioDeviceID mixers = 2;  // the first device opened: SDL keeps 1 for its legacy one
+    SDL_LockAudioDevice(mixers);
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // our own stall: nobody asks
+    ASSERT_TRUE(platform.musicPlayed(seconds)) << "a stall of our own counts for nothing";
+    const double held = seconds;
+    const auto asking = Clock::now();
+    deadline = asking + std::chrono::seconds(30);
+    while (platform.musicPlayed(seconds) && Clock::now() < deadline) {
+        ASSERT_EQ(seconds, held) << "the device went on taking the music";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double asked = std::chrono::duration<double>(Clock::now() - asking).count();
+    EXPECT_FALSE(platform.musicPlayed(seconds)) << "still playing after " << asked << " s of asking";
+    EXPECT_GE(asked, 1.9) << "not playing too soon";
+    SDL_UnlockAudioDevice(mixers);
+
+    deadline = Clock::now() + std::chrono::seconds(30);
+    while (!(platform.musicPlayed(seconds) && seconds > held) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(seconds, held) << "playing again once the device takes the music";
     EXPECT_TRUE(platform.audioFree());
 }

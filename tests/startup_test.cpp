@@ -115,7 +115,7 @@ TEST(StartUpDeathTest, WarmUpShowsSeventyBlackFramesWhileMusicPlaysThenStartsThe
                                    " | audioStart | audioPlay 7";
             for (int i = 0; i < 70; ++i)
                 expected += " | lock | unlock | changed 0,0 640x480 | present | yield";
-            expected += " | counterFrequency | counterNow";
+            expected += " | counterFrequency | counterNow | musicPlayed";
             if (r.summary() != expected)
                 failChild("calls", r.summary());
             if (r.screen.nonBlackPresents != 0)
@@ -137,4 +137,46 @@ TEST(StartUpDeathTest, WarmUpShowsSeventyBlackFramesWhileMusicPlaysThenStartsThe
         ::testing::ExitedWithCode(0),
         "\\[destroyPicture \\| destroyPresenter \\| destroyWindow \\| screenSaver on \\| stopVideo"
         " \\| audioStop \\| audioFree \\| removeFontFile data/font.ttf\\]");
+}
+
+// The page's jumps: during play, a seek into the warm-up plays the music from there and shows
+// the rest of the warm-up's black frames, the demo back at its start.
+TEST(StartUpDeathTest, ASeekDuringPlayRestartsTheMusicAndTheWarmUpWhereItFalls)
+{
+    EXPECT_EXIT(
+        {
+            Recorders r;
+            r.screen.events = {WindowEvent::focusGained};
+            r.platform.frequency = 60;
+            int exitCode = -1;
+            if (!bringUpDemo(exitCode))
+                failChild("start-up failed", r.summary());
+            while (warmingUp())
+                stepFrameLoop();
+            for (int i = 0; i < 700; ++i) {  // into the first warp part
+                ++r.platform.counter;
+                stepFrameLoop();
+            }
+            if (r.screen.nonBlackPresents == 0 || demo.currentPart != 1)
+                failChild("no picture before the seek", std::to_string(demo.currentPart));
+
+            r.calls.clear();
+            const int shown = r.screen.nonBlackPresents;
+            seekDemo(500000000, 60);  // 0.5 s: frame 30 of the warm-up's 70
+            if (summary(r.calls) != "audioPlayFrom 7 0.500")
+                failChild("calls", summary(r.calls));
+            int black = 0;
+            while (warmingUp()) {
+                stepFrameLoop();
+                ++black;
+            }
+            stepFrameLoop();  // the first pass composes before any update: black too
+            if (black != 40 || r.screen.nonBlackPresents != shown)
+                failChild("warm-up", std::to_string(black) + " frames, " +
+                                         std::to_string(r.screen.nonBlackPresents - shown) + " not black");
+            if (demo.time != 0.0f || demo.currentPart != 0 || pageIndex != 0 || pageCountdown != 9.4f)
+                failChild("not back at the start", std::to_string(demo.time));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catch_up.h"
 #include "core/demo.h"
 #include "core/solid_scene.h"
 #include "tests/support/recording_platform.h"
@@ -205,6 +206,85 @@ TEST_F(TimelineTest, ComposeCopiesTheBandAndThenTheEffectWindowAndNothingElse)
                 expected = frame[y * 640 + x];
             ASSERT_EQ(out[y * 640 + x], expected) << "at (" << x << ", " << y << ")";
         }
+}
+
+// The loop's catch-up after a gap (a stall, a paused window, a seek) against a run that
+// updated every frame: where one Demo::update switches once, the catch-up makes every switch
+// and leaves the timeline as that run did, to the bit.
+class CatchUpTest : public TimelineTest {
+protected:
+    static constexpr std::int64_t frameTicks = 16667;  // a 60th of a second at 1 MHz
+
+    struct State {
+        float time, countdown, elapsed;
+        std::int32_t page, part, reveal;
+        bool operator==(const State&) const = default;
+    };
+    State state() const { return {d.time, pageCountdown, pageElapsed, pageIndex, d.currentPart, revealCounter}; }
+
+    // The state and the scene calls of a run that updated every frame for `frames` frames.
+    std::pair<State, std::vector<std::string>> everyFrame(int frames)
+    {
+        SetUp();
+        for (int i = 0; i < frames; ++i) {
+            clock.counter += frameTicks;
+            d.update();
+        }
+        return {state(), log};
+    }
+
+    // The same moment reached by one catch-up from the start; the updates it made.
+    std::int64_t oneCatchUp(int frames, bool keepFeedback)
+    {
+        SetUp();
+        clock.counter += frames * frameTicks;
+        return catchUp(d, clock.counter, frameTicks, keepFeedback);
+    }
+};
+
+// Frame 564 is 9.4 s, the first switch; 600 is in the warp's first part, 1800 in the mesh part
+// after it, 3300 and 6000 in later warp parts.
+const int catchUpFrames[] = {1, 2, 3, 564, 565, 600, 1800, 3300, 6000};
+
+TEST_F(CatchUpTest, EndsWhereAnUpdateEveryFrameEndsDrawingOnlyTheLastPicture)
+{
+    for (const int frames : catchUpFrames) {
+        SCOPED_TRACE(testing::Message() << frames << " frames");
+        const auto [straight, calls] = everyFrame(frames);
+        EXPECT_EQ(oneCatchUp(frames, false), frames);
+        EXPECT_TRUE(state() == straight);
+        EXPECT_EQ(log, std::vector<std::string>(calls.end() - 2, calls.end()));
+    }
+}
+
+// Seeking: the effect window must come out as a straight run's, so every picture a later one
+// is drawn over is drawn, from the last that covers the whole window (a mesh's) on.
+TEST_F(CatchUpTest, KeepingTheFeedbackDrawsFromTheLastWholePictureOn)
+{
+    for (const int frames : catchUpFrames) {
+        SCOPED_TRACE(testing::Message() << frames << " frames");
+        const auto [straight, calls] = everyFrame(frames);
+        std::size_t lastWhole = calls.size() - 2;
+        while (lastWhole > 0 && calls[lastWhole] == "update 1")
+            lastWhole -= 2;
+        EXPECT_EQ(oneCatchUp(frames, true), frames);
+        EXPECT_TRUE(state() == straight);
+        EXPECT_EQ(log, std::vector<std::string>(calls.begin() + std::ptrdiff_t(lastWhole), calls.end()));
+    }
+}
+
+TEST_F(CatchUpTest, AGapOfUpToAFrameAndAHalfIsOneUpdate)
+{
+    for (const std::int64_t gap : {std::int64_t(0), frameTicks / 3, frameTicks, frameTicks * 3 / 2}) {
+        SetUp();
+        clock.counter += gap;
+        EXPECT_EQ(catchUp(d, clock.counter, frameTicks, false), 1);
+        EXPECT_EQ(d.lastCounter, clock.counter);
+    }
+    SetUp();
+    clock.counter += frameTicks * 3 / 2 + 1;
+    EXPECT_EQ(catchUp(d, clock.counter, frameTicks, false), 2) << "a frame, then the rest";
+    EXPECT_FLOAT_EQ(d.time, float((frameTicks * 3 / 2 + 1) / 1e6));
 }
 
 TEST(SolidScene, FillsEveryWordWithTheColourAndAZeroFourthByte)

@@ -8,6 +8,7 @@
 #include "assets/data_files.h"
 #include "base/program_directory.h"
 #include "base/termination.h"
+#include "core/frame_loop.h"
 #include "core/options.h"
 #include "core/output.h"
 #include "core/timedemo.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
         displaySetOptions({false, findPixelFormat("bgr24")});  // bytes R, G, B, as PNG rows take them
         static FixedClockPlatform headless(options.fps, system);
         installPlatform(headless);
-        return WinMain();
+        return WinMain(options.startAt, options.fps);
     }
     case Options::Mode::timedemo: {
         const char* formatName = options.pixelFormat.empty() ? "rgb32" : options.pixelFormat.c_str();
@@ -93,7 +94,7 @@ int main(int argc, char** argv)
         displaySetOptions({false, findPixelFormat(formatName)});
         static FixedClockPlatform headless(options.fps, system);
         installPlatform(headless);
-        return runTimedemo(options.frames, formatName);
+        return runTimedemo(options.frames, formatName, options.startAt, options.fps);
     }
     case Options::Mode::screensaver: {
         // Into another program's window: the real clock, but no sound (display/sdl's
@@ -104,7 +105,7 @@ int main(int argc, char** argv)
                            options.scale});
         static SilentPlatform silent(system);
         installPlatform(silent);
-        return WinMain();
+        return WinMain(options.startAt);
     }
     case Options::Mode::demo:
         break;
@@ -114,5 +115,8 @@ int main(int argc, char** argv)
                        options.pixelFormat.empty() ? nullptr : findPixelFormat(options.pixelFormat.c_str()),
                        options.scale, options.screen});
     installPlatform(system);
-    return WinMain();
+    // For the tests that hold picture and music together: a line per update (frame_loop.h).
+    if (const char* log = std::getenv("BRINKHOEF_CLOCK_LOG"); log && *log)
+        logFrameLoopTo(std::fopen(log, "w"));
+    return WinMain(options.startAt);
 }

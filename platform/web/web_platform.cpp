@@ -10,6 +10,15 @@ EM_JS(int, pageAudioStart, (), { return Module.page.audioStart() ? 1 : 0; });
 EM_JS(int, pageAudioPlay, (int stream), { return Module.page.audioPlay(stream) ? 1 : 0; });
 EM_JS(int, pageAudioStop, (), { return Module.page.audioStop() ? 1 : 0; });
 EM_JS(int, pageAudioFree, (), { return Module.page.audioFree() ? 1 : 0; });
+// Until the page gives them (Module.page.audioPlayFrom(stream, seconds) -> bool, and
+// Module.page.musicPlayed() -> the seconds into the tune heard now, or -1 while none plays),
+// the music plays only from its start and the clock is performance.now().
+EM_JS(int, pageAudioPlayFrom, (int stream, double seconds), {
+    if (Module.page.audioPlayFrom)
+        return Module.page.audioPlayFrom(stream, seconds) ? 1 : 0;
+    return seconds == 0 && Module.page.audioPlay(stream) ? 1 : 0;
+});
+EM_JS(double, pageMusicPlayed, (), { return Module.page.musicPlayed ? Module.page.musicPlayed() : -1; });
 EM_JS(void, pageMessageBox, (const char* text, const char* caption), {
     Module.page.messageBox(UTF8ToString(text), UTF8ToString(caption));
 });
@@ -42,6 +51,20 @@ bool WebPlatform::audioStop()
 bool WebPlatform::audioFree()
 {
     return pageAudioFree() != 0;
+}
+
+bool WebPlatform::audioPlayFrom(std::uint32_t stream, double seconds)
+{
+    return pageAudioPlayFrom(int(stream), seconds) != 0;
+}
+
+bool WebPlatform::musicPlayed(double& seconds)
+{
+    const double played = pageMusicPlayed();
+    if (!(played >= 0))
+        return false;
+    seconds = played;
+    return true;
 }
 
 void WebPlatform::messageBox(const char* text, const char* caption, void*)

@@ -14,6 +14,9 @@ struct WebPlatform final : Platform {
     bool audioPlay(std::uint32_t stream) override;
     bool audioStop() override;
     bool audioFree() override;
+    // Both ask the page, which answers from Web Audio (see web_platform.cpp for what it gives).
+    bool audioPlayFrom(std::uint32_t stream, double seconds) override;
+    bool musicPlayed(double& seconds) override;
     // Shows the box over the page and returns at once: a page cannot wait for the user. The
     // page holds back its end screen until the box is dismissed.
     void messageBox(const char* text, const char* caption, void* ownerWindow) override;

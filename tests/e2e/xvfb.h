@@ -51,6 +51,7 @@ public:
     bool ready() const { return !name.empty(); }
     const std::string& display() const { return name; }  // ":N"
     std::string log() const { return server.err(); }     // what the server wrote on stderr
+    pid_t pid() const { return server.pid(); }           // to stop it, as a frozen compositor stops
     std::string failure;                                 // why it did not start
     // Ends the server with this signal, as a crash or a user would, and waits until it has.
     bool kill(int signal);

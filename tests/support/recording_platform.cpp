@@ -1,5 +1,7 @@
 #include "tests/support/recording_platform.h"
 
+#include <cstdio>
+
 bool RecordingPlatform::addFontFile(const char* path)
 {
     note("addFontFile " + std::string(path));
@@ -46,6 +48,21 @@ bool RecordingPlatform::audioFree()
 {
     note("audioFree");
     return true;
+}
+
+bool RecordingPlatform::audioPlayFrom(std::uint32_t stream, double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    note("audioPlayFrom " + std::to_string(stream) + " " + text);
+    return true;
+}
+
+bool RecordingPlatform::musicPlayed(double& seconds)
+{
+    note("musicPlayed");
+    seconds = musicSeconds;
+    return musicPlaying;
 }
 
 void RecordingPlatform::messageBox(const char* text, const char* caption, void* ownerWindow)

@@ -13,6 +13,9 @@ struct RecordingPlatform final : Platform {
     std::uint32_t streamResult = 7;
     std::int64_t frequency = 1000;
     std::int64_t counter = 0;
+    // The music's played position, as a sound device would report it: none unless playing.
+    bool musicPlaying = false;
+    double musicSeconds = 0;
     void* lastOwnerWindow = nullptr;
 
     std::vector<std::string> calls;
@@ -28,6 +31,8 @@ struct RecordingPlatform final : Platform {
     bool audioPlay(std::uint32_t stream) override;
     bool audioStop() override;
     bool audioFree() override;
+    bool audioPlayFrom(std::uint32_t stream, double seconds) override;
+    bool musicPlayed(double& seconds) override;
     void messageBox(const char* text, const char* caption, void* ownerWindow) override;
     std::int64_t counterFrequency() override;
     std::int64_t counterNow() override;
