@@ -232,7 +232,7 @@ TEST_F(Warp, EveryVariantDrawsCellsLikeTheReference)
             std::vector<Pixel> fast = start, plain = start;
             const int x = 8 * int(random() % 32);
             variant.drawCell(fast.data(), x, 0, k);
-            drawWarpCellReference(plain.data(), x, 0, k);
+            reference::drawWarpCell(plain.data(), x, 0, k);
             if (fast == plain)
                 continue;
             for (std::size_t i = 0; i < fast.size(); ++i)
@@ -266,7 +266,7 @@ TEST_F(Warp, EveryVariantDrawsFramesLikeTheReference)
                 for (int i = 0; i < 32; ++i) {
                     const WarpPoint &tl = warpGrid[i][j], &tr = warpGrid[i + 1][j];
                     const WarpPoint &bl = warpGrid[i][j + 1], &br = warpGrid[i + 1][j + 1];
-                    drawWarpCellReference(plain.data(), 8 * i, 8 * j,
+                    reference::drawWarpCell(plain.data(), 8 * i, 8 * j,
                                           {tl.u, tl.v, tr.u, tr.v, bl.u, bl.v, br.u, br.v});
                 }
             }
