@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What the demo needs to build, make its data files and run; test.sh adds what the tests need.
-tools/install-packages \
+ci/install-packages \
   cmake g++ make pkg-config \
   libsdl2-dev libsdl2-mixer-dev libfontconfig-dev libfreetype-dev libpng-dev \
   libmp3lame-dev fonts-kaushanscript python3 python3-fonttools \

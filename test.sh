@@ -27,7 +27,7 @@ test_packages=(
 # (Debian's npm would clash with a node of another source).
 command -v node >/dev/null || test_packages+=(nodejs)
 command -v npm >/dev/null || test_packages+=(npm)
-tools/install-packages "${test_packages[@]}"
+ci/install-packages "${test_packages[@]}"
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 cmake -S . -B build -DBRINKHOEF_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror >/dev/null

@@ -1,6 +1,8 @@
 # The data files' names, read from the engine's own table (assets/data_files.h), so that the
 # build names them as the program does.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/data_files.h brinkhoef_data_rows REGEX "^ *{DataFile::")
+# A row changed there configures the build again, so that the lists made of it follow.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/data_files.h)
 if(NOT brinkhoef_data_rows)
   message(FATAL_ERROR "assets/data_files.h: no rows of dataFiles found")
 endif()

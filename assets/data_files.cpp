@@ -20,17 +20,9 @@ const std::vector<std::string>& dataFoldersTried()
     return tried;
 }
 
-static const char* dataName(DataFile file)
-{
-    for (const DataFileRow& row : dataFiles)
-        if (row.file == file)
-            return row.name;
-    return "";
-}
-
 std::string dataPath(DataFile file)
 {
-    return folder + "/" + dataName(file);
+    return folder + "/" + dataFiles[std::size_t(file)].name;
 }
 
 // The same folder reached by two names (data/ here and beside the program, when the program

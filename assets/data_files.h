@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,20 @@ inline constexpr DataFileRow dataFiles[] = {
     {DataFile::background, "base.tga", DataUse::every},
     {DataFile::glyphs, "glyphs.bin", DataUse::glyphTable},
 };
+
+// A row for every DataFile, in the enumeration's order, so that a file's row is
+// dataFiles[file]. glyphs is the last enumerator: a file added after it moves this.
+constexpr bool dataFilesFollowTheEnumeration()
+{
+    constexpr std::size_t count = std::size_t(DataFile::glyphs) + 1;
+    if (std::size(dataFiles) != count)
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (dataFiles[i].file != DataFile(i))
+            return false;
+    return true;
+}
+static_assert(dataFilesFollowTheEnumeration(), "dataFiles needs one row for each DataFile, in its order");
 
 // The folder the files are read from: "data", relative to the working directory, until
 // chooseDataFolder picks another.

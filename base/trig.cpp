@@ -1,5 +1,5 @@
 // Sine and cosine from IEEE double +, -, *, / and integer arithmetic alone: no libm call, no
-// contracted multiply-add, no long double, and every constant written out (tools/trig_cases
+// contracted multiply-add, no long double, and every constant written out (tests/trig_cases
 // prints them), so any compiler on any CPU computes the same bits.
 //
 // x = k*pi/2 + r with |r| <= pi/4, then the Taylor series of sin or cos at |r|:

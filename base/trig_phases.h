@@ -68,7 +68,7 @@ inline DoubleDouble add(DoubleDouble a, DoubleDouble b)
 // is off by at most 2^-98, which relative to |r| >= 2^-20 is below 2^-78. Its series keep
 // their first terms in double-double: what is left in plain doubles weighs at most 2^-13 of
 // the value, so that its rounding errors stay near 2^-66. Measured below 2^-66 over millions
-// of arguments; the bound leaves a margin of 16. tools/trig_cases prints the constants.
+// of arguments; the bound leaves a margin of 16. tests/trig_cases prints the constants.
 constexpr double quickLimit = 0x1p19;
 constexpr double quickSmallest = 0x1p-20;
 constexpr double quickErrorBound = 0x1p-62;

@@ -19,50 +19,50 @@ constexpr ConverterKernel rgb32[] = {{CpuLevel::plain, copyRow}};
 constexpr ConverterKernel bgr32[] = {
     {CpuLevel::plain, reference::convertBgr32},
 #ifdef BRINKHOEF_SIMD128
-    {CpuLevel::ssse3, simd128::convertBgr32Ssse3},
+    {CpuLevel::ssse3, simd128::convertBgr32},
 #endif
 };
 constexpr ConverterKernel rgb24[] = {
     {CpuLevel::plain, reference::convertRgb24},
 #ifdef BRINKHOEF_SIMD128
-    {CpuLevel::ssse3, simd128::convertRgb24Ssse3},
+    {CpuLevel::ssse3, simd128::convertRgb24},
 #endif
 };
 constexpr ConverterKernel bgr24[] = {
     {CpuLevel::plain, reference::convertBgr24},
 #ifdef BRINKHOEF_SIMD128
-    {CpuLevel::ssse3, simd128::convertBgr24Ssse3},
+    {CpuLevel::ssse3, simd128::convertBgr24},
 #endif
 };
 constexpr ConverterKernel rgb565[] = {
     {CpuLevel::plain, reference::convertRgb565},
 #ifdef BRINKHOEF_SIMD128
-    {CpuLevel::ssse3, simd128::convertRgb565Ssse3},
+    {CpuLevel::ssse3, simd128::convertRgb565},
 #endif
 };
 constexpr ConverterKernel bgr565[] = {
     {CpuLevel::plain, reference::convertBgr565},
 #ifdef BRINKHOEF_SIMD128
-    {CpuLevel::ssse3, simd128::convertBgr565Ssse3},
+    {CpuLevel::ssse3, simd128::convertBgr565},
 #endif
 };
 constexpr ConverterKernel rgb555[] = {
     {CpuLevel::plain, reference::convertRgb555},
 #ifdef BRINKHOEF_SIMD128
-    {CpuLevel::ssse3, simd128::convertRgb555Ssse3},
+    {CpuLevel::ssse3, simd128::convertRgb555},
 #endif
 };
 constexpr ConverterKernel bgr555[] = {
     {CpuLevel::plain, reference::convertBgr555},
 #ifdef BRINKHOEF_SIMD128
-    {CpuLevel::ssse3, simd128::convertBgr555Ssse3},
+    {CpuLevel::ssse3, simd128::convertBgr555},
 #endif
 };
 
 constexpr ConverterKernel abgr32[] = {
     {CpuLevel::plain, reference::convertAbgr32},
 #ifdef BRINKHOEF_SIMD128
-    {CpuLevel::ssse3, simd128::convertAbgr32Ssse3},
+    {CpuLevel::ssse3, simd128::convertAbgr32},
 #endif
 };
 

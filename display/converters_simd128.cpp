@@ -28,8 +28,7 @@ __m128i shuffle128(const std::int8_t* bytes)
 }
 
 // 16 pixels a step: four gathered 12-byte groups joined into three 16-byte stores.
-BRINKHOEF_TARGET_SSSE3 std::int32_t convert24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count,
-                                                   __m128i gather)
+BRINKHOEF_TARGET_SSSE3 std::int32_t convert24(const Pixel* s, std::uint8_t* d, std::int32_t count, __m128i gather)
 {
     std::int32_t i = 0;
     for (; i + 16 <= count; i += 16) {
@@ -89,7 +88,7 @@ BRINKHOEF_TARGET_SSSE3 void convert16Eight(const Pixel* s, std::uint8_t* d, __m1
 }
 
 template <Pack16 f, RestOfRow rest>
-BRINKHOEF_TARGET_SSSE3 void convert16Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+BRINKHOEF_TARGET_SSSE3 void convert16(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     const __m128i gather = gather16<f>();
     std::int32_t i = 0;
@@ -104,7 +103,7 @@ BRINKHOEF_TARGET_SSSE3 void convert16Ssse3(const Pixel* s, std::uint8_t* d, std:
 
 }  // namespace
 
-BRINKHOEF_TARGET_SSSE3 void convertBgr32Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+BRINKHOEF_TARGET_SSSE3 void convertBgr32(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     const __m128i swap = shuffle128(swapRedBlue);
     std::int32_t i = 0;
@@ -125,7 +124,7 @@ BRINKHOEF_TARGET_SSSE3 void convertAbgr32Four(const Pixel* s, std::uint8_t* d, _
 // The same shuffle, with the fourth byte set instead of cleared. Sixteen pixels a step: in
 // WebAssembly, where this is the canvas's converter, four pixels a step ran at 1.3-1.5x a
 // memcpy of the frame and sixteen at 1.1-1.2x (natively both match memcpy).
-BRINKHOEF_TARGET_SSSE3 void convertAbgr32Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+BRINKHOEF_TARGET_SSSE3 void convertAbgr32(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
     const __m128i swap = shuffle128(swapRedBlue);
     const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
@@ -141,36 +140,36 @@ BRINKHOEF_TARGET_SSSE3 void convertAbgr32Ssse3(const Pixel* s, std::uint8_t* d, 
     reference::convertAbgr32(s + i, d + 4 * i, count - i);
 }
 
-BRINKHOEF_TARGET_SSSE3 void convertRgb24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+BRINKHOEF_TARGET_SSSE3 void convertRgb24(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherBgr));
+    const std::int32_t done = convert24(s, d, count, shuffle128(gatherBgr));
     reference::convertRgb24(s + done, d + 3 * done, count - done);
 }
 
-BRINKHOEF_TARGET_SSSE3 void convertBgr24Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+BRINKHOEF_TARGET_SSSE3 void convertBgr24(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    const std::int32_t done = convert24Ssse3(s, d, count, shuffle128(gatherRgb));
+    const std::int32_t done = convert24(s, d, count, shuffle128(gatherRgb));
     reference::convertBgr24(s + done, d + 3 * done, count - done);
 }
 
-void convertRgb565Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+void convertRgb565(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    convert16Ssse3<rgb565, reference::convertRgb565>(s, d, count);
+    convert16<rgb565, reference::convertRgb565>(s, d, count);
 }
 
-void convertBgr565Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+void convertBgr565(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    convert16Ssse3<bgr565, reference::convertBgr565>(s, d, count);
+    convert16<bgr565, reference::convertBgr565>(s, d, count);
 }
 
-void convertRgb555Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+void convertRgb555(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    convert16Ssse3<rgb555, reference::convertRgb555>(s, d, count);
+    convert16<rgb555, reference::convertRgb555>(s, d, count);
 }
 
-void convertBgr555Ssse3(const Pixel* s, std::uint8_t* d, std::int32_t count)
+void convertBgr555(const Pixel* s, std::uint8_t* d, std::int32_t count)
 {
-    convert16Ssse3<bgr555, reference::convertBgr555>(s, d, count);
+    convert16<bgr555, reference::convertBgr555>(s, d, count);
 }
 
 }  // namespace simd128

@@ -10,13 +10,13 @@
 // depend on where it falls in the row.
 #ifdef BRINKHOEF_SIMD128
 namespace simd128 {
-void convertBgr32Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertAbgr32Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertRgb24Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertBgr24Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertRgb565Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertBgr565Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertRgb555Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
-void convertBgr555Ssse3(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr32(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertAbgr32(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertRgb24(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr24(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertRgb565(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr565(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertRgb555(const Pixel* source, std::uint8_t* destination, std::int32_t count);
+void convertBgr555(const Pixel* source, std::uint8_t* destination, std::int32_t count);
 }  // namespace simd128
 #endif

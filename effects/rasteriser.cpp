@@ -60,9 +60,11 @@ struct Sides {
     float left, right, leftSlope, rightSlope;
 };
 
+namespace reference {
+
 // What of a fill the instruction set can speed up: the rows of a stretch, two ceilings and a
 // span store each. Each variant gives the same integers and the same bytes.
-struct PlainOps {
+struct RowOps {
     // ceil(x) clamped to [0, width]: the same span as clipping after the ceiling, also for
     // an infinite x (an edge crossing one sample row with a slope beyond float range).
     static int clampedCeil(float x, float width) { return ceilToInt(std::min(std::max(0.0f, x), width)); }
@@ -82,10 +84,14 @@ struct PlainOps {
     }
 };
 
+}  // namespace reference
+
 #ifdef BRINKHOEF_SIMD128
+namespace simd128 {
+
 // The 128-bit form, SSE2 intrinsics (WebAssembly SIMD too): both sides in one register,
 // stepped and rounded up together, and spans in vectors of four pixels.
-struct Sse2Ops {
+struct RowOps {
     static void fillRows(Pixel* row, int rows, int width, std::ptrdiff_t room, float clampWidth, Sides& sides,
                          Pixel colour)
     {
@@ -94,7 +100,7 @@ struct Sse2Ops {
         const __m128 slopes = _mm_setr_ps(sides.leftSlope, sides.rightSlope, 0.0f, 0.0f);
         __m128 x = _mm_setr_ps(sides.left, sides.right, 0.0f, 0.0f);
         for (int r = 0; r < rows; ++r, row += width, room -= width) {
-            // PlainOps' clamped ceilings, as doubles: adding 1.5 * 2^52 leaves a double's
+            // reference::RowOps' clamped ceilings, as doubles: adding 1.5 * 2^52 leaves a double's
             // nearest integer (ties to even) in its low 32 bits, and one is added where that
             // fell short. A NaN x takes the maximum's second operand, 0, as std::max gives it.
             const __m128d clamped = _mm_min_pd(_mm_max_pd(_mm_cvtps_pd(x), _mm_setzero_pd()), widths);
@@ -132,6 +138,8 @@ struct Sse2Ops {
             at[i] = (at[i] & 0xFF000000u) | rgb;
     }
 };
+
+}  // namespace simd128
 #endif
 
 }  // namespace
@@ -345,16 +353,20 @@ void fillWithinLimit(const Point (&points)[3], Pixel colour, Pixel* pixels, int 
 using FillWithinLimit = void (*)(const Point (&)[3], Pixel, Pixel*, int, int);
 
 // One compiled fill per instruction set, each with its row steps inlined.
-__attribute__((flatten)) void fillPlain(const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
+namespace reference {
+__attribute__((flatten)) void fill(const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
 {
-    fillWithinLimit<PlainOps>(points, colour, pixels, width, height);
+    fillWithinLimit<RowOps>(points, colour, pixels, width, height);
 }
+}  // namespace reference
 
 #ifdef BRINKHOEF_SIMD128
-__attribute__((flatten)) void fillSse2(const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
+namespace simd128 {
+__attribute__((flatten)) void fill(const Point (&points)[3], Pixel colour, Pixel* pixels, int width, int height)
 {
-    fillWithinLimit<Sse2Ops>(points, colour, pixels, width, height);
+    fillWithinLimit<RowOps>(points, colour, pixels, width, height);
 }
+}  // namespace simd128
 #endif
 
 struct ClipPoint {
@@ -436,9 +448,9 @@ void fillTriangleUsing(const Triangle2D& tri, Pixel colour, Pixel* pixels, int w
 }
 
 const FillVariant variants[] = {
-    {CpuLevel::plain, fillTriangleUsing<fillPlain>},
+    {CpuLevel::plain, fillTriangleUsing<reference::fill>},
 #ifdef BRINKHOEF_SIMD128
-    {CpuLevel::sse2, fillTriangleUsing<fillSse2>},
+    {CpuLevel::sse2, fillTriangleUsing<simd128::fill>},
 #endif
 };
 

@@ -22,13 +22,13 @@ void drawCellsOneByOne(Pixel* pixels)
 {
     for (int j = 0; j < cellCount; ++j)
         for (int i = 0; i < cellCount; ++i)
-            drawWarpCellReference(pixels, cellSize * i, cellSize * j, cellCorners(i, j));
+            reference::drawWarpCell(pixels, cellSize * i, cellSize * j, cellCorners(i, j));
 }
 
 const WarpDrawVariant variants[] = {
-    {CpuLevel::plain, drawWarpCellReference, drawCellsOneByOne},
+    {CpuLevel::plain, reference::drawWarpCell, drawCellsOneByOne},
 #ifdef BRINKHOEF_SIMD128
-    {CpuLevel::sse2, drawWarpCellReference, warp::drawCellsSse2},
+    {CpuLevel::sse2, reference::drawWarpCell, simd128::drawWarpCells},
 #endif
 };
 
@@ -40,7 +40,7 @@ const WarpDrawVariant& chosenVariant()
 
 }  // namespace
 
-void drawWarpCellReference(Pixel* pixels, int x, int y, const CellCorners& k)
+void reference::drawWarpCell(Pixel* pixels, int x, int y, const CellCorners& k)
 {
     for (int r = 0; r < cellSize; ++r) {
         const double fy = r / 8.0;

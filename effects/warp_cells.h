@@ -21,8 +21,10 @@ void drawWarpCells(Pixel* pixels);
 // (texel + 3 * old) >> 2, the fourth byte stays. Coordinates are interpolated in steps of
 // 1/8, rounded to nearest (ties to even) and wrapped by their low 8 bits. Needs warpTexture.
 void drawWarpCell(Pixel* pixels, int x, int y, const CellCorners& corners);
+namespace reference {
 // The plain per-pixel form of drawWarpCell that the vectorised ones must match.
-void drawWarpCellReference(Pixel* pixels, int x, int y, const CellCorners& corners);
+void drawWarpCell(Pixel* pixels, int x, int y, const CellCorners& corners);
+}  // namespace reference
 
 // One instruction-set variant of the cell drawing.
 struct WarpDrawVariant {

@@ -7,7 +7,9 @@
 #ifdef BRINKHOEF_SIMD128
 #include <emmintrin.h>
 
-namespace warp {
+using warp::cellCorners, warp::cellCount, warp::cellSize, warp::ColumnSums, warp::sumsExactly, warp::windowSize;
+
+namespace simd128 {
 
 namespace {
 
@@ -106,7 +108,7 @@ void walkColumn(ColumnIndices& indices, double top, double across, const double*
 }  // namespace
 
 // A column holding a value that would not sum exactly is drawn cell by cell by the plain form.
-void drawCellsSse2(Pixel* pixels)
+void drawWarpCells(Pixel* pixels)
 {
     ColumnSums g;
     readColumnSums(g);
@@ -115,7 +117,7 @@ void drawCellsSse2(Pixel* pixels)
     for (int i = 0; i < cellCount; ++i) {
         if (!g.exact[i] || !g.exact[i + 1]) {
             for (int j = 0; j < cellCount; ++j)
-                drawWarpCellReference(pixels, cellSize * i, cellSize * j, cellCorners(i, j));
+                reference::drawWarpCell(pixels, cellSize * i, cellSize * j, cellCorners(i, j));
             continue;
         }
         walkColumn<0>(indices, g.uTop[i], g.uTop[i + 1] - g.uTop[i], g.uDown[i], g.uDownAcross[i]);
@@ -129,6 +131,6 @@ void drawCellsSse2(Pixel* pixels)
     }
 }
 
-}  // namespace warp
+}  // namespace simd128
 
 #endif

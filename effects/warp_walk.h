@@ -41,9 +41,11 @@ struct ColumnSums {
     bool exact[warpGridSize];
 };
 
-#ifdef BRINKHOEF_SIMD128
-// The 128-bit form (warp_cells_simd128.cpp); its cells one at a time are the plain form's.
-void drawCellsSse2(Pixel* pixels);
-#endif
-
 }  // namespace warp
+
+#ifdef BRINKHOEF_SIMD128
+namespace simd128 {
+// The 128-bit form (warp_cells_simd128.cpp); its cells one at a time are the plain form's.
+void drawWarpCells(Pixel* pixels);
+}  // namespace simd128
+#endif

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "tools/model.h"
-#include "tools/obj_reader.h"
+#include "generators/model.h"
+#include "generators/obj_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

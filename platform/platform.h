@@ -11,13 +11,15 @@
 // install their own.
 struct Platform {
     // Makes the faces of a font file known to this process by name; undone by removeFontFile.
-    // Where the target has no font system there is nothing to make known: both succeed.
-    virtual bool addFontFile(const char* path) = 0;
-    virtual bool removeFontFile(const char* path) = 0;
+    // Where the target has no font system (these defaults) there is nothing to make known:
+    // both succeed.
+    virtual bool addFontFile(const char*) { return true; }
+    virtual bool removeFontFile(const char*) { return true; }
     // The glyphs of the face of that family at that cell height, from the system's fonts (its
     // closest face, with one line saying so, when none has the name); null where the target
-    // has no font system, whose page font is the glyph table the native build wrote.
-    virtual std::unique_ptr<GlyphSource> openFace(const char* faceName, int pixelHeight) = 0;
+    // has no font system (this default), whose page font is the glyph table the native build
+    // wrote.
+    virtual std::unique_ptr<GlyphSource> openFace(const char*, int) { return nullptr; }
 
     // Audio: open the output device (44100 Hz); open a music file as a stream (0 = failed);
     // start output; play the stream once from its start; stop; release everything

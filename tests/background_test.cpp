@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/tga_writer.h"
-#include "tools/png_read.h"
+#include "generators/png_read.h"
 #include "tests/support/subprocess.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "assets/sv_writer.h"
 #include "core/options.h"
-#include "tools/png_read.h"
+#include "generators/png_read.h"
 #include "tests/support/subprocess.h"
 
 namespace fs = std::filesystem;

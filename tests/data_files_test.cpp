@@ -20,14 +20,14 @@
 
 #include "assets/sv.h"
 #include "assets/tga.h"
+#include "generators/mesh_check.h"
+#include "generators/tune.h"
 #include "tests/support/subprocess.h"
-#include "tools/mesh_check.h"
-#include "tools/tune.h"
 
 namespace {
 
 const std::string built = std::string(BRINKHOEF_BINARY_DIR) + "/data/";
-const std::string tools = std::string(BRINKHOEF_TOOLS_DIR) + "/";
+const std::string generators = std::string(BRINKHOEF_GENERATORS_DIR) + "/";
 constexpr bool dataBuilt = BRINKHOEF_DATA_BUILT;
 
 std::vector<std::uint8_t> readBytes(const std::string& path)
@@ -44,18 +44,18 @@ void run(const std::vector<std::string>& args)
 
 std::vector<std::string> fontCommand(const std::string& out)
 {
-    return {BRINKHOEF_PYTHON, std::string(BRINKHOEF_SOURCE_DIR) + "/tools/make_font.py", BRINKHOEF_FONT_SOURCE, out,
-            "staccato222 bt"};
+    return {BRINKHOEF_PYTHON, std::string(BRINKHOEF_SOURCE_DIR) + "/generators/make_font.py", BRINKHOEF_FONT_SOURCE,
+            out, "staccato222 bt"};
 }
 
 // The quick generators (all but the music), as the build runs them, writing into dir.
 std::vector<std::vector<std::string>> generatorCommands(const std::string& dir)
 {
     return {fontCommand(dir + "/font.ttf"),
-            {tools + "make_texture", dir + "/texture.tga"},
-            {tools + "make_background", dir + "/base.tga"},
-            {tools + "make_meshes", dir + "/font.ttf", dir + "/26.sv", dir + "/feto2.sv"},
-            {tools + "make_glyphs", dir + "/font.ttf", "staccato222 bt", "32", dir + "/glyphs.bin"}};
+            {generators + "make_texture", dir + "/texture.tga"},
+            {generators + "make_background", dir + "/base.tga"},
+            {generators + "make_meshes", dir + "/font.ttf", dir + "/26.sv", dir + "/feto2.sv"},
+            {generators + "make_glyphs", dir + "/font.ttf", "staccato222 bt", "32", dir + "/glyphs.bin"}};
 }
 
 // The files of generatorCommands, made once for all the tests here. A generator that fails
@@ -362,7 +362,7 @@ TEST(Music, RegeneratesAsBuiltAndDecodesToExactLengthStereoEndingInSilence)
 {
     TempDir dir;
     const std::string path = dir.path + "/music.mp3";
-    ASSERT_NO_FATAL_FAILURE(run({tools + "make_music", path}));
+    ASSERT_NO_FATAL_FAILURE(run({generators + "make_music", path}));
     if (dataBuilt) {
         EXPECT_TRUE(readBytes(path) == readBytes(built + "music.mp3")) << "differs from the build's";
     }

@@ -10,11 +10,11 @@
 
 #include "assets/sv.h"
 #include "assets/sv_writer.h"
+#include "generators/mesh_check.h"
+#include "generators/model.h"
+#include "generators/obj_reader.h"
+#include "generators/triangulate.h"
 #include "tests/support/subprocess.h"
-#include "tools/mesh_check.h"
-#include "tools/model.h"
-#include "tools/obj_reader.h"
-#include "tools/triangulate.h"
 
 namespace {
 

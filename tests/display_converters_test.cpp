@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/converters.h"
@@ -55,7 +56,9 @@ static std::vector<Candidate> candidates()
     std::vector<Candidate> all;
     for (const PixelFormat& f : pixelFormats) {
         all.push_back({std::string("chosen ") + f.name, &f, chosen(f)});
-        for (const ConverterKernel& k : runnableVariants(f.kernels.subspan(1)))
+        // rgb32's one kernel is the C library's copy, with no vector form to hold to it.
+        const bool copy = std::string_view(f.name) == "rgb32";
+        for (const ConverterKernel& k : copy ? runnableVariants(f.kernels.subspan(1)) : vectorVariants(f.kernels))
             all.push_back({std::string(cpuLevelName(k.level)) + " " + f.name, &f, k.convert});
     }
     return all;

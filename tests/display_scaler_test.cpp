@@ -88,7 +88,7 @@ TEST(Scaler, EveryKernelMatchesThePlainOneOnRandomRowsOfEveryWidth)
     const ScalerKernels& plain = scalerKernels().front();
     std::mt19937 random(20250301);
     constexpr int guard = 8;  // pixels past the output that must stay as they were (spread may write 4)
-    for (const ScalerKernels& k : runnableVariants(scalerKernels().subspan(1))) {
+    for (const ScalerKernels& k : vectorVariants(scalerKernels())) {
         SCOPED_TRACE(cpuLevelName(k.level));
         for (int count = 0; count <= 40; ++count) {
             SCOPED_TRACE("count " + std::to_string(count));

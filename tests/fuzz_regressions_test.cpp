@@ -13,9 +13,9 @@
 #include "assets/sv.h"
 #include "assets/tga.h"
 #include "assets/write_file.h"
+#include "generators/model.h"
+#include "generators/obj_reader.h"
 #include "tests/support/subprocess.h"
-#include "tools/model.h"
-#include "tools/obj_reader.h"
 
 namespace fs = std::filesystem;
 

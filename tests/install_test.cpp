@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/png_read.h"
+#include "generators/png_read.h"
 #include "tests/support/subprocess.h"
 
 namespace fs = std::filesystem;
@@ -417,7 +417,7 @@ TEST(Install, IconsAreTheEffectWindowOfAFrameOfTheDemoAndComeOutTheSameEachTime)
             }
     EXPECT_LE(worst, 0.5 + 1e-6);
 
-    const ProcessResult again = runProcess({std::string(BRINKHOEF_TOOLS_DIR) + "/make_icon", frame,
+    const ProcessResult again = runProcess({std::string(BRINKHOEF_GENERATORS_DIR) + "/make_icon", frame,
                                             dir.path + "/256.png", "256", dir.path + "/48.png", "48"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(readFile(dir.path + "/256.png"), readFile(binaryDir + "/dist/icon-256.png"));

@@ -101,8 +101,9 @@ TEST(PagesInTheBand, AFontWithItsOutlinesFarAboveAndBelowTheBaselineWritesNothin
     std::string shipped = pageFontFile().path;
     if (shipped.ends_with(".otf")) {
         // A build without data files: the shipped font made here, as the build makes it.
-        const ProcessResult made = runProcess({BRINKHOEF_PYTHON, std::string(BRINKHOEF_SOURCE_DIR) + "/tools/make_font.py",
-                                               BRINKHOEF_FONT_SOURCE, dir.path + "/font.ttf", "staccato222 bt"});
+        const std::string makeFont = std::string(BRINKHOEF_SOURCE_DIR) + "/generators/make_font.py";
+        const ProcessResult made =
+            runProcess({BRINKHOEF_PYTHON, makeFont, BRINKHOEF_FONT_SOURCE, dir.path + "/font.ttf", "staccato222 bt"});
         ASSERT_EQ(made.exitCode, 0) << made.err;
         shipped = dir.path + "/font.ttf";
     }

@@ -341,7 +341,7 @@ TEST(Rasteriser, EveryVariantFillsLikeThePlainOne)
     // fractional coordinates.
     const FillVariant& plainFill = fillVariants().front();
     auto scaleOf = [](int trial) { return trial % 100 == 99 ? 3e6f : trial % 2 ? 300.0f : 12.0f; };
-    for (const FillVariant& variant : runnableVariants(fillVariants().subspan(1))) {
+    for (const FillVariant& variant : vectorVariants(fillVariants())) {
         SCOPED_TRACE(cpuLevelName(variant.level));
         std::mt19937 random(5);
         std::vector<Pixel> fast(97 * 83), plain;

@@ -1,5 +1,5 @@
 // sine and cosine against their correctly rounded values (tests/support/trig_cases.h, which
-// tools/trig_cases made with MPFR): edges, near multiples of pi/2, hard-to-round arguments,
+// tests/trig_cases made with MPFR): edges, near multiples of pi/2, hard-to-round arguments,
 // random ones and the demo's own, through every form of the fast phases and through the exact
 // one alone.
 #include <gtest/gtest.h>

@@ -74,29 +74,6 @@ TEST_F(Warp, GridAtTimeZero)
     EXPECT_NEAR(warpGrid[0][0].v, 84.8, 1e-4);
 }
 
-// Every form of the grid against the plain one, bit for bit: over a long run of frames, at
-// times where the double arguments of the sines are large, and where they are not numbers.
-TEST_F(Warp, GridVariantsMatchThePlainFormBitForBit)
-{
-    std::vector<float> times;
-    for (int frame = 0; frame < 4000; ++frame)
-        times.push_back(float(frame) / 60.0f * 0.25f);
-    for (float t : {-3.5f, 1e4f, 131072.3f, 3e8f, -1e30f, INFINITY, NAN})
-        times.push_back(t);
-    const WarpGridVariant& plainGrid = warpGridVariants().front();
-    for (const WarpGridVariant& variant : runnableVariants(warpGridVariants().subspan(1))) {
-        SCOPED_TRACE(cpuLevelName(variant.level));
-        for (float t : times) {
-            plainGrid.compute(t);
-            WarpPoint plain[warpGridSize][warpGridSize];
-            std::memcpy(plain, warpGrid, sizeof plain);
-            std::memset(warpGrid, 0x55, sizeof warpGrid);
-            variant.compute(t);
-            ASSERT_EQ(std::memcmp(plain, warpGrid, sizeof plain), 0) << "t = " << t;
-        }
-    }
-}
-
 // Every grid point against the formula worked out here, bit for bit, with our correctly
 // rounded sine and cosine, each its own call.
 TEST_F(Warp, GridIsTheFormulaBitForBit)
@@ -246,7 +223,7 @@ TEST_F(Warp, EveryVariantDrawsCellsLikeTheReference)
     std::vector<Pixel> start(256 * 9);  // one row of cells and a row below it that must stay
     for (Pixel& p : start)
         p = Pixel(random());
-    for (const WarpDrawVariant& variant : runnableVariants(warpDrawVariants().subspan(1))) {
+    for (const WarpDrawVariant& variant : vectorVariants(warpDrawVariants())) {
         SCOPED_TRACE(cpuLevelName(variant.level));
         for (int trial = 0; trial < 2000; ++trial) {
             CellCorners k;
@@ -255,7 +232,7 @@ TEST_F(Warp, EveryVariantDrawsCellsLikeTheReference)
             std::vector<Pixel> fast = start, plain = start;
             const int x = 8 * int(random() % 32);
             variant.drawCell(fast.data(), x, 0, k);
-            drawWarpCellReference(plain.data(), x, 0, k);
+            reference::drawWarpCell(plain.data(), x, 0, k);
             if (fast == plain)
                 continue;
             for (std::size_t i = 0; i < fast.size(); ++i)
@@ -269,7 +246,7 @@ TEST_F(Warp, EveryVariantDrawsFramesLikeTheReference)
     std::mt19937 random(12);
     for (Pixel& t : texture)
         t = Pixel(random());
-    for (const WarpDrawVariant& variant : runnableVariants(warpDrawVariants().subspan(1))) {
+    for (const WarpDrawVariant& variant : vectorVariants(warpDrawVariants())) {
         SCOPED_TRACE(cpuLevelName(variant.level));
         for (int frame = 0; frame < 30; ++frame) {
             if (frame % 3 == 0) {
@@ -289,7 +266,7 @@ TEST_F(Warp, EveryVariantDrawsFramesLikeTheReference)
                 for (int i = 0; i < 32; ++i) {
                     const WarpPoint &tl = warpGrid[i][j], &tr = warpGrid[i + 1][j];
                     const WarpPoint &bl = warpGrid[i][j + 1], &br = warpGrid[i + 1][j + 1];
-                    drawWarpCellReference(plain.data(), 8 * i, 8 * j,
+                    reference::drawWarpCell(plain.data(), 8 * i, 8 * j,
                                           {tl.u, tl.v, tr.u, tr.v, bl.u, bl.v, br.u, br.v});
                 }
             }

@@ -1,4 +1,4 @@
-# The portable unit tests, cross-built for Windows and run under wine64 (tools/windows/wine,
+# The portable unit tests, cross-built for Windows and run under wine64 (ci/wine,
 # this build's emulator) from the build tree, whose data/ holds the glyph table.
 include(googletest_from_source.cmake)
 

@@ -13,7 +13,7 @@
 #include "display/converters.h"
 #include "display/headless/png_writer.h"
 #include "display/scaler.h"
-#include "tools/png_read.h"
+#include "generators/png_read.h"
 
 namespace {
 

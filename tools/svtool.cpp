@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "assets/sv.h"
-#include "tools/mesh_check.h"
-#include "tools/model.h"
-#include "tools/obj_reader.h"
+#include "generators/mesh_check.h"
+#include "generators/model.h"
+#include "generators/obj_reader.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-# The Windows x64 build, cross-compiled with mingw-w64 (tools/build-windows): the libraries of
-# tools/windows/build-libraries, linked statically, so that the program is one file that
+# The Windows x64 build, cross-compiled with mingw-w64 (ci/build-windows): the libraries of
+# ci/build-windows-libraries, linked statically, so that the program is one file that
 # needs nothing a fresh Windows does not have. No fontconfig or FreeType: the page font is the
 # glyph table, as in the browser.
 if(NOT BRINKHOEF_WINDOWS_PREFIX)
-  message(FATAL_ERROR "the Windows build needs the folder tools/windows/build-libraries prints: "
-                      "-DCMAKE_TOOLCHAIN_FILE=tools/windows/x86_64-w64-mingw32.cmake -DBRINKHOEF_WINDOWS_PREFIX=DIR")
+  message(FATAL_ERROR "the Windows build needs the folder ci/build-windows-libraries prints: "
+                      "-DCMAKE_TOOLCHAIN_FILE=ci/x86_64-w64-mingw32.cmake -DBRINKHOEF_WINDOWS_PREFIX=DIR")
 endif()
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
@@ -17,7 +17,7 @@ add_compile_definitions(SDL_MAIN_HANDLED)
 add_link_options(-static $<$<CONFIG:Release>:-s>)
 
 # The tests run under wine, in a prefix of their own.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/windows/wine CACHE STRING
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/ci/wine CACHE STRING
     "How the tests run a Windows program" FORCE)
 
 # The data files and the icons come from a native build, whose tools make them (./setup.sh

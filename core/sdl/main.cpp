@@ -1,5 +1,7 @@
 // The desktop program's entry: picks the display's window system and the platform from the
 // command line and hands over to WinMain.
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,6 +49,9 @@ int main(int argc, char** argv)
     const std::string dataDirectory = dataVariable ? dataVariable : "";
 #endif
     catchTerminationSignals();
+    // SIGINT and SIGTERM are ours: whichever part of SDL starts first (the screen, the audio,
+    // the listing of the screens) leaves them alone.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Options options;
     std::string error;
     if (!parseOptions(argc, argumentList, options, error, std::getenv("XSCREENSAVER_WINDOW"))) {

@@ -47,9 +47,6 @@ static bool keepToVisibleDrivers()
 
 bool startSdlVideo()
 {
-    // SIGINT and SIGTERM are ours (base/termination.h): SDL's handlers would replace them
-    // and turn them into events nobody reads while a message box is up.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A Wayland compositor knows the window by its app_id, which the desktop entry names in
     // StartupWMClass and so finds its icon; SDL takes it from this variable when it starts,
     // else from the executable's file name, which a package may change. The user's stands.

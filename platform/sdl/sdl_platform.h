@@ -6,9 +6,6 @@
 // fonts need no registering and the page font is the glyph table, unless a target adds one
 // (platform/fontconfig/).
 struct SdlPlatform : Platform {
-    bool addFontFile(const char*) override { return true; }
-    bool removeFontFile(const char*) override { return true; }
-    std::unique_ptr<GlyphSource> openFace(const char*, int) override { return nullptr; }
     bool audioInit() override;
     std::uint32_t audioOpenStream(const char* path) override;
     bool audioStart() override;

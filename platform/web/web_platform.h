@@ -5,9 +5,6 @@
 // an overlay for messages, performance.now() for the clock. It has no font system: the page
 // font comes from the glyph table.
 struct WebPlatform final : Platform {
-    bool addFontFile(const char*) override { return true; }
-    bool removeFontFile(const char*) override { return true; }
-    std::unique_ptr<GlyphSource> openFace(const char*, int) override { return nullptr; }
     bool audioInit() override;
     std::uint32_t audioOpenStream(const char* path) override;
     bool audioStart() override;

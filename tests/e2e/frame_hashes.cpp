@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/png_read.h"
+#include "generators/png_read.h"
 
 namespace {
 

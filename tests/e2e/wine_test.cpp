@@ -1,11 +1,11 @@
-// The Windows program under wine (tools/windows/wine), from the zip as it ships, unpacked into
+// The Windows program under wine (ci/wine), from the zip as it ships, unpacked into
 // a folder whose path has spaces and characters outside ASCII: its frames are the Linux
 // build's byte for byte, its music the Linux build's within a step, and on a private Xvfb
 // screen it shows its picture placed as each scaling mode places it (through its own surface,
 // pixel for pixel the scaler's), ends with 0 on Escape and on a close request, shows both
 // audio failure boxes, and answers a command line in a terminal and in a box.
 //
-// Label wine. tools/test-windows runs them with BRINKHOEF_WINDOWS_BUILD naming the Windows
+// Label wine. ci/test-windows runs them with BRINKHOEF_WINDOWS_BUILD naming the Windows
 // build tree; without it they skip. wine starts and presents slowly, so every wait is long and
 // none counts on a rate.
 #include <gtest/gtest.h>
@@ -25,9 +25,9 @@
 #include "base/utf8_path.h"
 #include "core/options.h"
 #include "display/converters.h"
+#include "generators/png_read.h"
 #include "tests/e2e/demo_frame.h"
 #include "tests/e2e/xvfb.h"
-#include "tools/png_read.h"
 #include "tests/support/subprocess.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ namespace {
 
 constexpr double startSeconds = 90;  // a cold wine prefix takes its time
 constexpr double exitSeconds = 60;
-const std::string wine = std::string(BRINKHOEF_SOURCE_DIR) + "/tools/windows/wine";
+const std::string wine = std::string(BRINKHOEF_SOURCE_DIR) + "/ci/wine";
 
 std::string windowsBuild()
 {
@@ -46,7 +46,7 @@ std::string windowsBuild()
 
 #define SKIP_WITHOUT_WINDOWS_BUILD()                                                                    \
     if (windowsBuild().empty())                                                                       \
-    GTEST_SKIP() << "no Windows build to test: tools/test-windows runs these with BRINKHOEF_WINDOWS_BUILD set"
+    GTEST_SKIP() << "no Windows build to test: ci/test-windows runs these with BRINKHOEF_WINDOWS_BUILD set"
 
 // The zip unpacked into "Demos üé 字/" of a fresh directory.
 struct UnpackedZip : TempDir {

@@ -23,8 +23,7 @@ struct RecordingPlatform final : Platform {
 
     bool addFontFile(const char* path) override;
     bool removeFontFile(const char* path) override;
-    // No font system: the page font is the glyph table. Not written down, as no call is made.
-    std::unique_ptr<GlyphSource> openFace(const char*, int) override { return nullptr; }
+    // openFace as where there is no font system: the page font is the glyph table.
     bool audioInit() override;
     std::uint32_t audioOpenStream(const char* path) override;
     bool audioStart() override;

@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -18,4 +20,16 @@ std::vector<Row> runnableVariants(std::span<const Row> rows)
             std::printf("note: the %s variant cannot run here; not tested\n", cpuLevelName(row.level));
     }
     return runnable;
+}
+
+// The rows after the plain one that may run here, for a test that holds each to it. Where
+// this target compiles the 128-bit forms, a table without one fails the test: one lost to
+// a misplaced #ifdef would otherwise leave the test comparing nothing, and passing.
+template <class Row>
+std::vector<Row> vectorVariants(std::span<const Row> rows)
+{
+#ifdef BRINKHOEF_SIMD128
+    EXPECT_GT(rows.size(), 1u) << "the table has no 128-bit form, though this target compiles them";
+#endif
+    return runnableVariants(rows.subspan(1));
 }

@@ -1,4 +1,4 @@
-#include "tools/model.h"
+#include "generators/model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "tools/obj_reader.h"
+#include "generators/obj_reader.h"
 
 #include <charconv>
 #include <cmath>
 #include <vector>
 
-#include "tools/triangulate.h"
+#include "generators/triangulate.h"
 
 namespace {
 

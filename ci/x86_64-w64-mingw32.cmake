@@ -1,5 +1,5 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64-posix: the posix
-# thread model, which std::thread and std::mutex need). tools/windows/build-libraries builds the
+# thread model, which std::thread and std::mutex need). ci/build-windows-libraries builds the
 # static libraries with it; a build against them passes their folder (the script prints it) as
 # -DBRINKHOEF_WINDOWS_PREFIX=DIR, so that find_package, find_library and pkg-config see those
 # libraries first and nothing of the build machine's own.

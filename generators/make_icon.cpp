@@ -12,7 +12,7 @@
 
 #include "core/demo.h"
 #include "display/headless/png_writer.h"
-#include "tools/png_read.h"
+#include "generators/png_read.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 # Cross build for 64-bit ARM Linux with Debian's cross compiler (g++-aarch64-linux-gnu) and
-# the arm64 libraries of a multiarch install (dpkg --add-architecture arm64). tools/test-aarch64
+# the arm64 libraries of a multiarch install (dpkg --add-architecture arm64). ci/test-aarch64
 # uses it and adds qemu-aarch64 as CMAKE_CROSSCOMPILING_EMULATOR, so that the build can run
 # the data generators and the tests can run at all.
 set(CMAKE_SYSTEM_NAME Linux)

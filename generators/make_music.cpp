@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/tune.h"
+#include "generators/tune.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/tune.h"
+#include "generators/tune.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/rounding.h"
-#include "tools/synth.h"
+#include "generators/synth.h"
 
 static_assert(tuneRate == synthRate);
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/model.h"
+#include "generators/model.h"
 
 // Reads the geometry of a Wavefront OBJ text: "v x y z [w]" and "f" lines whose corners are
 // v, v/vt, v//vn or v/vt/vn, counted from 1 or, when negative, back from the latest vertex.

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "assets/tga_writer.h"
-#include "tools/colour.h"
-#include "tools/noise.h"
+#include "generators/colour.h"
+#include "generators/noise.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/rounding.h"
-#include "tools/mesh_check.h"
-#include "tools/model.h"
-#include "tools/triangulate.h"
+#include "generators/mesh_check.h"
+#include "generators/model.h"
+#include "generators/triangulate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/mesh_check.h"
+#include "generators/mesh_check.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tools/triangulate.h"
+#include "generators/triangulate.h"
 
 #include <algorithm>
 #include <cmath>
