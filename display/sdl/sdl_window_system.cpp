@@ -117,10 +117,12 @@ bool SdlWindowSystem::createWindow(const char* title, int w, int h, bool windowe
     fullScreen = !windowed;
     if (!window)
         return false;
+#ifdef BRINKHOEF_WAYLAND_SHM
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
         waylandDisplay = info.info.wl.display;
+#endif
     if (fullScreen)
         followX11ScreenSize(window);
     return true;

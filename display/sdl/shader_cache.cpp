@@ -9,6 +9,14 @@
 #include <unistd.h>
 #endif
 
+#ifdef _WIN32
+
+// Windows draws through Direct3D here, and Mesa's folder is not where it writes.
+void keepShaderCacheFromFailing() {}
+bool shaderCacheFolderUsable(const char*, unsigned long long) { return true; }
+
+#else
+
 namespace {
 
 // Mesa's index alone is 1.3 MB, mapped at once; the shaders come on top. A folder with less
@@ -22,14 +30,6 @@ bool isSet(const char* name)
 }
 
 }  // namespace
-
-#ifdef _WIN32
-
-// Windows draws through Direct3D here, and Mesa's folder is not where it writes.
-void keepShaderCacheFromFailing() {}
-bool shaderCacheFolderUsable(const char*, unsigned long long) { return true; }
-
-#else
 
 bool shaderCacheFolderUsable(const char* path, unsigned long long bytesNeeded)
 {
