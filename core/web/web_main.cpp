@@ -101,7 +101,8 @@ void reportWhere()
 {
     double music = -1;
     platform().musicPlayed(music);
-    pageWhere(double(demo.time), int(pageIndex), int(demo.currentPart), double(pageCountdown), music);
+    // In a warm-up the demo's time has not begun (after a jump it still holds the old one).
+    pageWhere(warmingUp() ? 0.0 : double(demo.time), int(pageIndex), int(demo.currentPart), double(pageCountdown), music);
 }
 
 // What a visitor sees without a file the page fetches, said after why it is missing. Kept

@@ -98,9 +98,8 @@ test('?start= and #t= start the demo there with its music; a new #t= during play
     const offset = straight.music - straight.time;
     assert.ok(offset > 1 && offset < 1.3, `the picture ${offset} s behind the music in a straight start`);
 
-    // Jumps during play, back and forth, past the music, and inside the warm-up (whose black
-    // frames show first: the demo is looked at once they have passed).
-    const jumps = [['#t=100', 100], ['#t=0:31.5', 31.5], ['#t=250', null], ['#t=1:37', 97], ['#t=0.5', offset + 0.2]];
+    // Jumps during play, back and forth, and past the music.
+    const jumps = [['#t=100', 100], ['#t=0:31.5', 31.5], ['#t=250', null], ['#t=1:37', 97]];
     for (const [fragment, music] of jumps) {
       await page.evaluate((hash) => { location.hash = hash; }, fragment);
       const where = await whereAfter(page, `the jump to ${fragment}`, (m) => window.brinkhoef.demo &&
@@ -108,6 +107,13 @@ test('?start= and #t= start the demo there with its music; a new #t= during play
           : window.brinkhoef.demo.music > m && window.brinkhoef.demo.music < m + 0.3), music);
       assertAt(where, music, offset, `after ${fragment}`);
     }
+    // Into the warm-up: its black frames, the demo's time not begun, and then the demo as a
+    // straight start has it.
+    await page.evaluate(() => { location.hash = '#t=0.5'; });
+    const warming = await whereAfter(page, 'the jump to #t=0.5', () => window.brinkhoef.demo.music > 0.5 && window.brinkhoef.demo.music < 0.8);
+    assert.deepEqual([warming.time, warming.page, warming.part], [0, 0, 0], 'inside the warm-up');
+    const past = await whereAfter(page, 'the warm-up after #t=0.5', (m) => window.brinkhoef.demo.music > m, offset + 0.2);
+    assertAt(past, offset + 0.2, offset, 'after #t=0.5');
     assert.deepEqual(await page.evaluate(() => window.brinkhoef.notices), []);
 
     // A fragment that names no moment: the engine's sentence, and the demo plays on.
