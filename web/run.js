@@ -215,7 +215,7 @@ export async function start() {
   $('end').hidden = true;
   focused = !(run.mode === 'play' && document.hidden);
   events = focused ? ['focusGained'] : [];
-  firstPicture = run.firstPicture;
+  firstPicture = run.firstPicture;  // a straight start's; the engine says where a start at a moment has it
   state.demo = null;
   if (run.mode === 'timedemo') $('status').hidden = false;
   goToLinkMoment(module);
