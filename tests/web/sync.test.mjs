@@ -40,13 +40,15 @@ function apart(w, offset) {
   return { picture: w.music - w.time - offset, grid: w.time + w.countdown - (firstSwitch + between * n), n };
 }
 
-function assertTogether(t, w, offset, what) {
-  const { picture, grid, n } = apart(w, offset);
+// picture: how far picture and music may be apart; the grid is always held to three frames.
+function assertTogether(t, w, offset, what, picture = near) {
+  const off = apart(w, offset);
+  const { grid, n } = off;
   t.diagnostic(`${what}: music ${w.music.toFixed(3)} s, demo ${w.time.toFixed(3)} s, page ${w.page}, part ${w.part}; ` +
-    `the picture ${picture.toFixed(3)} s off the music, the next switch ${grid.toFixed(3)} s off its place: ` +
-    `${(picture + grid).toFixed(3)} s off the music's grid`);
+    `the picture ${off.picture.toFixed(3)} s off the music, the next switch ${grid.toFixed(3)} s off its place: ` +
+    `${(off.picture + grid).toFixed(3)} s off the music's grid`);
   assert.ok(w.music > 0, `${what}: the music plays`);
-  assert.ok(Math.abs(picture) < near, `${what}: the picture ${picture.toFixed(3)} s off the music`);
+  assert.ok(Math.abs(off.picture) < picture, `${what}: the picture ${off.picture.toFixed(3)} s off the music`);
   assert.deepEqual([w.page, w.part], [n % 8, n % 3], `${what}: page and part at demo time ${w.time}`);
   assert.ok(Math.abs(grid) < near, `${what}: the next switch ${grid.toFixed(3)} s off a straight run's`);
 }
@@ -150,12 +152,20 @@ test('a hidden, muted tab whose timers come once in 15 s keeps page, scene and m
     for (let tick = 1; tick <= 2; ++tick) {
       const passes = await page.evaluate(() => window.brinkhoef.passes);
       await waitInPage(page, `hidden pass ${tick}`, (n) => window.brinkhoef.passes > n, 30, passes);
-      assertTogether(t, await where(page), offset, `hidden, its timer's pass ${tick}`);
+      // The clock goes an eighth of the way to the music at each reading, at once beyond a
+      // tenth of a second, never more than 50 ms ahead: with readings 15 s apart, what the
+      // output's clock loses meanwhile against the page's is left within that (headless
+      // Chromium's stand-in output loses 50 ms at a time now and then).
+      assertTogether(t, await where(page), offset, `hidden, its timer's pass ${tick}`, 0.1);
     }
     await setHidden(false);
     const shown = await nextWhere(page, 'shown again');
     assert.ok(shown.music - start.music > 25, `the music played on while hidden, from ${start.music} s to ${shown.music} s`);
-    assertTogether(t, shown, offset, 'shown again');
+    assertTogether(t, shown, offset, 'shown again', 0.1);
+    // Readings a frame apart again: the picture back beside the music within a few frames.
+    const presents = await page.evaluate(() => window.brinkhoef.presents);
+    await waitInPage(page, 'half a second of frames', (n) => window.brinkhoef.presents > n + 30, 10, presents);
+    assertTogether(t, await where(page), offset, 'shown again, half a second on');
     assert.equal(await page.evaluate(() => window.brinkhoef.volume()), 0, 'muted all along');
     assert.deepEqual(browser.errors, []);
   } finally {
@@ -170,12 +180,19 @@ test('a page restored from the back/forward cache goes on where it was, music an
       window.restored = 0;
       window.addEventListener('pageshow', (event) => { if (event.persisted) window.restored += 1; });
     }));
+    // Why the browser did not keep the page, where it did not.
+    const session = await page.context().newCDPSession(page);
+    await session.send('Page.enable');
+    const notKept = [];
+    session.on('Page.backForwardCacheNotUsed', (event) => notKept.push(...event.notRestoredExplanations.map((e) => e.reason)));
     const left = await nextWhere(page, 'before leaving');
     await page.goto(`${server.url}/away.html`);
     await new Promise((resolve) => { setTimeout(resolve, 5000); });
     // A restored page fires no load.
     await page.goBack({ waitUntil: 'commit' });
-    await waitInPage(page, 'the page restored from the cache', () => window.restored === 1, 30);
+    await waitInPage(page, 'the page restored from the cache', () => window.restored === 1, 30).catch((error) => {
+      throw new Error(`${error.message}; the browser's reasons for not keeping it: ${notKept.join(', ') || 'none given'}`);
+    });
     assert.deepEqual(await page.evaluate(() => [window.brinkhoef.starts, window.brinkhoef.phase]), [1, 'running'], 'the same run');
     const back = await nextWhere(page, 'after the restore');
     assert.ok(back.music - left.music < 1, `the music from ${left.music} s on, where it was left, not at ${back.music} s`);
