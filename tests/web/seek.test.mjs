@@ -14,6 +14,7 @@ const firstSwitch = 9.4;
 const between = 14;
 // n, the switches a straight run has made by demo time t (away from a switch).
 const switchesBy = (t) => (t < firstSwitch ? 0 : Math.floor((t - firstSwitch) / between) + 1);
+const warmUp = 70 / 60;  // its black frames, at a screen's 60 a second
 
 let server;
 before(async () => {
@@ -64,11 +65,9 @@ async function whereAfter(page, what, predicate, argument) {
 }
 
 // The demo at a moment of the music as a straight run has it there: its time behind the music
-// by the warm-up and the output's latency (offset, as measured in a straight start), its page
-// and part those of that time, its next switch where a straight run's falls. Within three
-// frames: a straight start's warm-up ends in whichever animation frame it does, the output
-// tells what is heard a device buffer at a time, and a switch falls on the frame after its
-// moment.
+// by the warm-up less the output's latency (offset), its page and part those of that time, its
+// next switch where a straight run's falls. Within three frames: the output tells what is heard
+// a device buffer at a time, and a switch falls on the frame after its moment.
 function assertAt(where, music, offset, what) {
   const near = 3 / 60;
   if (music === null) {
@@ -76,7 +75,7 @@ function assertAt(where, music, offset, what) {
   } else {
     assert.ok(where.music > music - 0.1 && where.music < music + 1, `${what}: the music at ${where.music} s, not just after ${music} s`);
     assert.ok(Math.abs(where.music - where.time - offset) < near,
-      `${what}: the picture ${(where.music - where.time).toFixed(3)} s behind the music, where a straight start has it ${offset.toFixed(3)} s`);
+      `${what}: the picture ${(where.music - where.time).toFixed(3)} s behind the music, where the first jump has it ${offset.toFixed(3)} s`);
   }
   const n = switchesBy(where.time);
   assert.deepEqual([where.page, where.part], [n % 8, n % 3], `${what}: page and part at demo time ${where.time}`);
@@ -92,16 +91,21 @@ test('?start= and #t= start the demo there with its music; a new #t= during play
     await page.goto(`${server.url}/index.html`);
     await waitInPage(page, 'the page to load', () => window.brinkhoef.phase === 'ready', 30);
     await page.keyboard.press('Enter');
-    // How far the picture is behind the music in a straight start, the warm-up and the
-    // output's latency: what every start at a moment keeps.
-    const straight = await whereAfter(page, 'the warm-up of a straight start to pass', () => window.brinkhoef.presents > 90);
-    const offset = straight.music - straight.time;
-    assert.ok(offset > 1 && offset < 1.3, `the picture ${offset} s behind the music in a straight start`);
+    await waitInPage(page, 'the warm-up of a straight start to pass', () => window.brinkhoef.presents > 90, 30);
+    // A jump puts the picture the warm-up's 70 frames behind the music as it was handed to the
+    // output, which is heard the output's latency later (under a tenth of a second): so does a
+    // straight start, give or take how long its 70 frames took. Every later start keeps it.
+    const jumpTo = (hash) => page.evaluate((h) => { location.hash = h; }, hash);
+    await jumpTo('#t=100');
+    const first = await whereAfter(page, 'the jump to #t=100', () => window.brinkhoef.demo.music > 100 && window.brinkhoef.demo.music < 100.3);
+    const offset = first.music - first.time;
+    assert.ok(offset > warmUp - 0.1 && offset < warmUp + 0.01, `the picture ${offset} s behind the music after a jump`);
+    assertAt(first, 100, offset, 'after #t=100');
 
-    // Jumps during play, back and forth, and past the music.
-    const jumps = [['#t=100', 100], ['#t=0:31.5', 31.5], ['#t=250', null], ['#t=1:37', 97]];
+    // Jumps back and forth, and past the music.
+    const jumps = [['#t=0:31.5', 31.5], ['#t=250', null], ['#t=1:37', 97]];
     for (const [fragment, music] of jumps) {
-      await page.evaluate((hash) => { location.hash = hash; }, fragment);
+      await jumpTo(fragment);
       const where = await whereAfter(page, `the jump to ${fragment}`, (m) => window.brinkhoef.demo &&
         (m === null ? window.brinkhoef.demo.music === -1 && window.brinkhoef.demo.time > 240
           : window.brinkhoef.demo.music > m && window.brinkhoef.demo.music < m + 0.3), music);
@@ -109,7 +113,7 @@ test('?start= and #t= start the demo there with its music; a new #t= during play
     }
     // Into the warm-up: its black frames, the demo's time not begun, and then the demo as a
     // straight start has it.
-    await page.evaluate(() => { location.hash = '#t=0.5'; });
+    await jumpTo('#t=0.5');
     const warming = await whereAfter(page, 'the jump to #t=0.5', () => window.brinkhoef.demo.music > 0.5 && window.brinkhoef.demo.music < 0.8);
     assert.deepEqual([warming.time, warming.page, warming.part], [0, 0, 0], 'inside the warm-up');
     const past = await whereAfter(page, 'the warm-up after #t=0.5', (m) => window.brinkhoef.demo.music > m, offset + 0.2);
@@ -117,7 +121,7 @@ test('?start= and #t= start the demo there with its music; a new #t= during play
     assert.deepEqual(await page.evaluate(() => window.brinkhoef.notices), []);
 
     // A fragment that names no moment: the engine's sentence, and the demo plays on.
-    await page.evaluate(() => { location.hash = '#t=1:2x'; });
+    await jumpTo('#t=1:2x');
     await waitInPage(page, 'the sentence for #t=1:2x', () => window.brinkhoef.notices.length === 1, 10);
     const sentence = "The link's #t= names no moment of the music: t needs one from 0 to 24 hours, in seconds (83.5) or M:SS (1:23.5); ";
     assert.deepEqual(await page.evaluate(() => window.brinkhoef.notices), [`${sentence}the demo plays on where it was.`]);
@@ -125,7 +129,7 @@ test('?start= and #t= start the demo there with its music; a new #t= during play
     await whereAfter(page, 'the demo to play on', (t) => window.brinkhoef.demo.time > t + 0.5, on);
     assert.equal(await page.evaluate(() => window.brinkhoef.phase), 'running');
     // A good one takes the sentence away.
-    await page.evaluate(() => { location.hash = '#t=60'; });
+    await jumpTo('#t=60');
     await whereAfter(page, 'the jump to #t=60', () => Math.abs(window.brinkhoef.demo.music - 60) < 0.3);
     assert.deepEqual(await page.evaluate(() => window.brinkhoef.notices), []);
 
