@@ -231,7 +231,10 @@ const OptionRow optionTable[] = {
          error = "option --start needs a moment of the music from 0 to 24 hours, in seconds (83.5) or M:SS"
                  " (1:23.5), not '" + text + "'";
          return false;
-     }},
+     },
+     false, {"start", "a moment", [] {
+         return std::string("a moment of the music from 0 to 24 hours, in seconds (83.5) or M:SS (1:23.5)");
+     }}},
     {"--display", Takes::number, 1, mostScreens, givenDisplay,
      [](Options& o, const std::string&, long n, std::string&) { o.screen = int(n); return true; }},
     // xscreensaver's hacks take one dash; its newer descriptions give two.

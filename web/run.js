@@ -1,7 +1,9 @@
-// Runs of the demo: a start in the mode the address asks for, one call of the engine's frame
-// loop per animation frame (a recording's as fast as it goes, a timedemo's in slices), the
-// window the engine opens on the canvas with the events it is sent, and the end.
-import { audioPlatform, audioProblem, forgetAudioProblem } from './audio.js';
+// Runs of the demo: a start in the mode the address asks for, at the moment the link names,
+// one call of the engine's frame loop per animation frame (a recording's as fast as it goes, a
+// timedemo's in slices), a jump to the link's moment when it changes during play, the window
+// the engine opens on the canvas with the events it is sent, and the end.
+import { linkMoment } from './address.js';
+import { audioPlatform, audioProblem, forgetAudioProblem, outputRunning } from './audio.js';
 import { showBox } from './box.js';
 import { renderCards } from './cards.js';
 import { exitFullScreen, idleLater, stopIdling } from './controls.js';
@@ -20,6 +22,7 @@ let events = [];        // the window's events, by the names the engine's window
 // and a present is the last frame again (at the canvas's new size).
 let focused = false;
 let frameSize = null;   // the frame's width and height, from the engine's window
+let firstPicture = 0;   // the index of the start's first present after the warm-up
 let wakeLock = null;
 
 // A timedemo's slice: passes for this long at most, then the page answers again.
@@ -81,7 +84,7 @@ export const page = {
     if (!focused) return;
     const index = state.presents++;
     if (index === 0) state.firstPresentAt = performance.now();
-    if (index === run.firstPicture) state.pictureAt = performance.now();
+    if (index === firstPicture) state.pictureAt = performance.now();
     if (typeof window.brinkhoefFrame === 'function') {
       const bytes = current._webFrameBytes();
       window.brinkhoefFrame(index, new Uint8ClampedArray(current.HEAPU8.buffer, bytes, frameSize.width * frameSize.height * 4));
@@ -92,7 +95,36 @@ export const page = {
   messageBox(text, caption) {
     showBox(text, caption, audioProblem());
   },
+  firstPicture(index) {
+    firstPicture = index;
+  },
+  where(demo) {
+    state.demo = demo;
+  },
+  // The sentence of a link's moment the engine cannot take; one it takes is said no more.
+  momentRefused(sentence) {
+    refusedMoment = sentence;
+  },
 };
+
+let refusedMoment = null;
+
+// Has the engine read the link's moment, where it names one: before the start, where it starts;
+// during play, a jump there. Its sentence where it names none.
+function goToLinkMoment(module) {
+  const moment = linkMoment(location.hash);
+  if (moment === null) return;
+  module.page.moment = moment;
+  refusedMoment = null;
+  if (!enter(() => module._webGoTo())) return;
+  if (refusedMoment) say('moment', refusedMoment, 'engine');
+  else forget((key) => key === 'moment');
+}
+
+// A link's new moment, during play, is a jump there (a recording and a timedemo keep theirs).
+window.addEventListener('hashchange', () => {
+  if (current && run.mode === 'play' && state.phase === 'running') goToLinkMoment(current);
+});
 
 // Calls into the engine. Where the program would end, exit() throws out of it: the demo has
 // ended with that code. Anything else is the engine's own fault, said on the page.
@@ -177,13 +209,17 @@ export async function start() {
     renderCards();
     return;
   }
+  if (run.mode === 'play') await outputRunning(1000);
   current = module;
   $('start').hidden = true;
   $('end').hidden = true;
   focused = !(run.mode === 'play' && document.hidden);
   events = focused ? ['focusGained'] : [];
+  firstPicture = run.firstPicture;  // a straight start's; the engine says where a start at a moment has it
+  state.demo = null;
   if (run.mode === 'timedemo') $('status').hidden = false;
-  if (enter(() => module._webStart()) && state.phase === 'starting') {
+  goToLinkMoment(module);
+  if (state.phase === 'starting' && enter(() => module._webStart()) && state.phase === 'starting') {
     state.phase = 'running';
     idleLater();
     schedule();

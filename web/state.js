@@ -18,5 +18,9 @@ export const state = {
   message: null,        // { caption, text } while a message box is up
   startWanted: false,   // a click or key arrived while loading
   muted: false,
+  // Where the demo is after its last step: { time, page, part, countdown, music }, its time,
+  // page (0 to 7), part (0 to 2) and seconds to the next switch, and where the music is heard
+  // (-1: none plays); null before the start.
+  demo: null,
   notices: [],          // the sentences on the page
 };

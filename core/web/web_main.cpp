@@ -1,11 +1,14 @@
 // The browser's entry, in place of main: the page (web/main.js and the modules beside it) has
-// each fresh module read the address (webReadAddress), gives it the data files that names,
-// starts the run it asks for (webStart), then calls webFrame once per animation frame
-// (webTimedemoSlice for a timedemo). Where the program would end (Escape, a failed start, the
-// end of a recording), exit() ends the module and the page shows its end screen.
+// each fresh module read the address (webReadAddress) and the moment its link names (webGoTo),
+// gives it the data files that names, starts the run it asks for (webStart), then calls
+// webFrame once per animation frame (webTimedemoSlice for a timedemo), and webGoTo again when
+// the link's moment changes during play. Where the program would end (Escape, a failed start,
+// the end of a recording), exit() ends the module and the page shows its end screen.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +22,7 @@
 #include "display/display.h"
 #include "display/web/canvas_window_system.h"
 #include "platform/fixed_clock_platform.h"
+#include "platform/platform.h"
 #include "platform/web/web_platform.h"
 
 // The page's side (Module.page, web/engine.js). The address: Module.page.address, its words
@@ -38,6 +42,22 @@ EM_JS(void, pageSettings, (const char* mode, int frames, int fps, const char* sc
 });
 EM_JS(void, pageDataFile, (const char* name, int music, const char* without), {
     Module.page.dataFile({name: UTF8ToString(name), music: music != 0, without: UTF8ToString(without) || null});
+});
+// The moment the page's link names (#t=T): Module.page.moment, its text, into out's size bytes
+// (none when size is 0); returns the bytes it takes with the terminator.
+EM_JS(int, pageMomentText, (char* out, int size), {
+    const text = Module.page.moment;
+    if (size > 0)
+        stringToUTF8(text, out, size);
+    return lengthBytesUTF8(text) + 1;
+});
+EM_JS(void, pageMomentRefused, (const char* sentence), { Module.page.momentRefused(UTF8ToString(sentence)); });
+// A start's first frame after the warm-up: the index of its present.
+EM_JS(void, pageFirstPicture, (int index), { Module.page.firstPicture(index); });
+// Where the demo is after a step, for the page's scripts and tests: its time, page, part and
+// countdown, and where the music is heard (-1: none plays).
+EM_JS(void, pageWhere, (double time, int page, int part, double countdown, double music), {
+    Module.page.where({time, page, part, countdown, music});
 });
 
 namespace {
@@ -61,19 +81,28 @@ void install(int fixedFps, ScaleMode scale)
     displaySetOptions(options);
 }
 
-void bringUp()
-{
-    int exitCode = 0;
-    if (!bringUpDemo(exitCode))
-        std::exit(exitCode);
-}
-
 std::string addressText(int index, int part)
 {
     std::string text(std::size_t(pageAddressText(index, part, nullptr, 0)), '\0');
     pageAddressText(index, part, text.data(), int(text.size()));
     text.pop_back();  // the terminator
     return text;
+}
+
+std::string momentText()
+{
+    std::string text(std::size_t(pageMomentText(nullptr, 0)), '\0');
+    pageMomentText(text.data(), int(text.size()));
+    text.pop_back();  // the terminator
+    return text;
+}
+
+void reportWhere()
+{
+    double music = -1;
+    platform().musicPlayed(music);
+    // In a warm-up the demo's time has not begun (after a jump it still holds the old one).
+    pageWhere(warmingUp() ? 0.0 : double(demo.time), int(pageIndex), int(demo.currentPart), double(pageCountdown), music);
 }
 
 // What a visitor sees without a file the page fetches, said after why it is missing. Kept
@@ -112,6 +141,14 @@ struct TimedemoRun {
 };
 TimedemoRun timedemo;
 
+// The frame rate the demo is brought to a moment at: the fixed clock's, or a screen's.
+int runFps()
+{
+    return address.mode == Options::Mode::demo ? 60 : address.fps;
+}
+
+bool started = false;
+
 }  // namespace
 
 extern "C" {
@@ -149,13 +186,53 @@ EMSCRIPTEN_KEEPALIVE int webReadAddress()
 EMSCRIPTEN_KEEPALIVE void webStart()
 {
     install(address.mode == Options::Mode::demo ? 0 : address.fps, address.scale);
-    bringUp();
+    int exitCode = 0;
+    if (!bringUpDemo(exitCode, address.startAt))
+        std::exit(exitCode);
+    started = true;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point seek = Clock::now();
+    const std::int64_t updates = startFrameLoopAt(address.startAt, runFps());
+    // The warm-up's black frames that are left, the first compose (of nothing drawn yet), then
+    // the picture; from a moment past the warm-up, which the catch-up has drawn, at once.
+    const double frame = std::nearbyint(double(address.startAt) * runFps() / 1e9);  // ties to even, as the loop
+    pageFirstPicture(int(std::max(0.0, warmUpFrames + 1 - frame)));
+    reportWhere();
     if (address.mode != Options::Mode::timedemo)
         return;
+    if (updates > 0) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - seek).count();
+        std::printf("timedemo: started at %.3f s: %lld updates to catch up in %.3f s, %.0f updates/s\n",
+                    double(address.startAt) / 1e9, static_cast<long long>(updates), seconds,
+                    double(updates) / seconds);
+    }
     while (warmingUp())
         stepFrameLoop();
     timedemo = TimedemoRun{};
     timedemo.passes = address.frames;
+}
+
+// Reads the moment the page's link names (#t=T, in Module.page.moment) as --start reads one.
+// Before webStart it is where the run starts, in place of the address's start; during play the
+// demo and its music go there now (1). A text that names no moment is refused with the
+// sentence the page shows (Module.page.momentRefused), and the run stays as it was (0).
+EMSCRIPTEN_KEEPALIVE int webGoTo()
+{
+    std::int64_t at = 0;
+    if (!parseStartTime(momentText(), at)) {
+        const std::string sentence =
+            std::string("The link's #t= names no moment of the music: t needs one from 0 to 24 hours, in seconds") +
+            " (83.5) or M:SS (1:23.5); " + (started ? "the demo plays on where it was." : "the demo starts without it.");
+        pageMomentRefused(sentence.c_str());
+        return 0;
+    }
+    if (!started) {
+        address.startAt = at;
+        return 1;
+    }
+    seekDemo(at, runFps());
+    reportWhere();
+    return 1;
 }
 
 // Timed passes for about budgetMs, so that the page answers between slices; returns the
@@ -188,6 +265,7 @@ EMSCRIPTEN_KEEPALIVE int webTimedemoSlice(double budgetMs)
 EMSCRIPTEN_KEEPALIVE void webFrame()
 {
     stepFrameLoop();
+    reportWhere();
 }
 
 // The frame being presented, the one --record writes, as the bytes R, G, B, A (opaque): for

@@ -18,6 +18,7 @@ test('an address the engine refuses: its sentence on the card, no data fetched a
   const cases = [
     ['timedemo=0', 'The address gives timedemo=0, where timedemo needs a whole number from 1 to 100000000.'],
     ['record&frames=10&fps=1001', 'The address gives fps=1001, where fps needs a whole number from 1 to 1000.'],
+    ['start=-1', 'The address gives start=-1, where start needs a moment of the music from 0 to 24 hours, in seconds (83.5) or M:SS (1:23.5).'],
     ['record', 'The address gives record without frames; record needs frames=N, a whole number from 1 to 100000000.'],
     ['scale=smooth&utm_source=mail', 'The address gives scale=smooth, where scale needs sharp, integer or nearest.'],
   ];

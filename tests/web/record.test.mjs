@@ -8,8 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { frameHash } from './frames.mjs';
-import { nativeBuild, openBrowser, run, serve, site, waitInPage } from './support.mjs';
+import { recordInPage } from './frames.mjs';
+import { nativeBuild, openBrowser, run, serve, site } from './support.mjs';
 
 const frames = 3400;
 const fps = 10;
@@ -22,25 +22,9 @@ async function nativeFrames(directory) {
   return stdout.trim().split('\n').map((line) => line.split(' ')[1]);
 }
 
-// Records count frames in a fresh page; keep(index, rgba) runs in the page on each.
-async function recordInPage(browser, url, count, keep) {
-  const page = await browser.newPage();
-  await page.addInitScript(`{
-    const frameHash = ${frameHash.toString()};
-    const keep = ${keep.toString()};
-    window.recorded = [];
-    window.brinkhoefFrame = (index, rgba) => keep(index, rgba, frameHash);
-  }`);
-  await page.goto(`${url}/index.html?record&frames=${count}&fps=${fps}`);
-  await waitInPage(page, `the page to record ${count} frames and end`, () => window.brinkhoef.phase === 'ended', 900);
-  const result = await page.evaluate(() => ({ exitCode: window.brinkhoef.exitCode, recorded: window.recorded }));
-  await page.close();
-  return result;
-}
-
 // Where frame index of the page differs from the native one: the first pixel and its values.
 async function describeDifference(browser, url, directory, index) {
-  const { recorded } = await recordInPage(browser, url, index + 1, (i, rgba) => {
+  const { recorded } = await recordInPage(browser, `${url}/index.html?record&frames=${index + 1}&fps=${fps}`, (i, rgba) => {
     if (i !== index) return;
     let text = '';
     for (let k = 0; k < rgba.length; k += 0x8000) text += String.fromCharCode(...rgba.subarray(k, k + 0x8000));
@@ -70,7 +54,7 @@ test('the page records the frames of --record, byte for byte, over a whole cycle
   try {
     const native = await nativeFrames(directory);
     assert.equal(native.length, frames, 'frames written by --record');
-    const { exitCode, recorded } = await recordInPage(browser, server.url, frames, (i, rgba, frameHash) => {
+    const { exitCode, recorded } = await recordInPage(browser, `${server.url}/index.html?record&frames=${frames}&fps=${fps}`, (i, rgba, frameHash) => {
       window.recorded[i] = frameHash(rgba);
     });
     assert.equal(exitCode, 0, 'the exit code of the page\'s recording');

@@ -101,7 +101,9 @@ export async function serve(directory, override = () => null, headers = {}) {
 // (only the tests that say so; the start screen's test clicks for real).
 // touch: a phone's screen, touch and coarse pointer. window: { width, height, ratio }, the
 // window's size in CSS pixels and its device pixel ratio (by default 960x600 at 1).
-export async function openBrowser({ autoplay = false, touch = false, window = null } = {}) {
+// backForwardCache: pages kept on the way away and restored on the way back, as a visitor's
+// browser keeps them (playwright turns that off).
+export async function openBrowser({ autoplay = false, touch = false, window = null, backForwardCache = false } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'brinkhoef-chromium-'));
   const args = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
@@ -109,6 +111,7 @@ export async function openBrowser({ autoplay = false, touch = false, window = nu
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.BRINKHOEF_CHROMIUM ?? '/usr/bin/chromium',
     headless: true, args,
+    ...(backForwardCache ? { ignoreDefaultArgs: ['--disable-back-forward-cache'] } : {}),
     ...(touch ? { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 }
       : { viewport: { width: window?.width ?? 960, height: window?.height ?? 600 }, deviceScaleFactor: window?.ratio ?? 1 }),
   });

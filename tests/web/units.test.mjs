@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { addressWords } from '../../web/address.js';
+import { addressWords, linkMoment } from '../../web/address.js';
 import { amount, duration, size } from '../../web/format.js';
 import { progressOf } from '../../web/loading.js';
 import { announcedLength } from '../../web/mp3.js';
@@ -20,6 +20,16 @@ test('the address goes to the engine word for word, in order, a bare name with a
     ['?timedemo=%2B600&scale=a+b&fps=30&fps=x', [['timedemo', '+600'], ['scale', 'a b'], ['fps', '30'], ['fps', 'x']]],
   ];
   for (const [search, words] of cases) assert.deepEqual(addressWords(search), words, search);
+});
+
+test('a link\'s fragment names a moment by t=, among other words, decoded; the last where it names several', () => {
+  const cases = [
+    ['', null], ['#', null], ['#top', null], ['#tt=5', null],
+    ['#t=83.5', '83.5'], ['#t=1%3A23.5', '1:23.5'], ['#x&t=9', '9'], ['#t=1&t=2', '2'],
+    // Left for the engine to refuse: empty, or no moment at all.
+    ['#t=', ''], ['#t', ''], ['#t=-3', '-3'],
+  ];
+  for (const [hash, moment] of cases) assert.equal(linkMoment(hash), moment, hash);
 });
 
 test('amounts and times in the unit of the whole', () => {
