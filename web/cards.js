@@ -22,6 +22,16 @@ export function setAddressEmpty(empty) {
 }
 const mode = () => state.mode ?? (plain ? 'play' : null);
 
+// The sentence refusing the address, the value it shows back set off from the page's own words
+// (page.css: on one line, cut where the line is too short).
+function refusal({ before, value, after }) {
+  if (!value) return [before + after];
+  const quote = document.createElement('q');
+  quote.className = 'value';
+  quote.textContent = value;
+  return [before, quote, after];
+}
+
 export function renderCards() {
   const phase = state.phase;
   // A start keeps the card it came from until the demo's window shows.
@@ -34,8 +44,10 @@ export function renderCards() {
   $('controls').hidden = !play || cannot;
   $('keys').hidden = !play || cannot;
   const prompt = $('prompt');
-  if (cannot) {
-    prompt.textContent = phase === 'refused' ? state.refusal : prompt.dataset.cannotStart;
+  if (phase === 'refused') {
+    prompt.replaceChildren(...refusal(state.refusal));
+  } else if (cannot) {
+    prompt.textContent = prompt.dataset.cannotStart;
   } else if (mode() === null) {
     prompt.textContent = '';
   } else if (!play) {

@@ -59,14 +59,15 @@ export function newInstance(page, print, printErr) {
 }
 
 // The address's words read by the instance, with its own options: { refusal }, the sentence
-// that refuses them, or { run, files }: the run they ask for ({ mode: play, record or
+// that refuses them ({ before, value, after }: the value it shows back apart from its own
+// words), or { run, files }: the run they ask for ({ mode: play, record or
 // timedemo, frames, fps, scale, firstPicture }) and the data files it reads ({ name, music,
 // without }).
 export function readAddress(instance, words) {
   const answer = { refusal: null, run: null, files: [] };
   Object.assign(instance.page, {
     address: words,
-    refuse(sentence) { answer.refusal = sentence; },
+    refuse(parts) { answer.refusal = parts; },
     settings(run) { answer.run = run; },
     dataFile(file) { answer.files.push(file); },
   });

@@ -126,12 +126,12 @@ function main() {
     renderCards();
   }
 
-  function refuse(sentence) {
+  function refuse(refusal) {
     state.phase = 'refused';
-    state.refusal = sentence;
+    state.refusal = refusal;
     state.startWanted = false;
     dropPrimedAudio();
-    print(`brinkhoef: ${sentence}`, true);
+    print(`brinkhoef: ${refusal.before}${refusal.value}${refusal.after}`, true);
     renderCards();
   }
 
