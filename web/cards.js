@@ -2,7 +2,7 @@
 // load's progress, or why the demo cannot start), the end card, and the buttons that go with
 // them, by the page's phase.
 import { $ } from './dom.js';
-import { files, troubled } from './files.js';
+import { files, mendable } from './files.js';
 import { progressOf } from './loading.js';
 import { state } from './state.js';
 
@@ -38,6 +38,8 @@ export function renderCards() {
   if (phase === 'starting') return;
   const play = mode() === 'play';
   const cannot = phase === 'failed' || phase === 'refused';
+  $('no-scripts').hidden = true;
+  $('prompt').hidden = false;
   $('start').hidden = !(play ? ['loading', 'ready', 'failed', 'refused'] : ['loading', 'failed', 'refused']).includes(phase);
   $('end').hidden = !play || phase !== 'ended';
   $('loading').hidden = phase !== 'loading';
@@ -57,7 +59,8 @@ export function renderCards() {
   } else {
     prompt.textContent = promptText;
   }
-  $('retry').hidden = phase === 'refused' || phase === 'loading' || !troubled() || !['ready', 'ended', 'failed'].includes(phase);
+  // Only where fetching again may mend something.
+  $('retry').hidden = !(['ready', 'ended', 'failed'].includes(phase) && mendable());
 }
 
 // The load's progress on the start card, at most once an animation frame.

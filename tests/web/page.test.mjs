@@ -119,7 +119,9 @@ test('on a touch screen the page speaks of taps, a tap anywhere starts the demo,
 });
 
 test('under a policy that lets only the site\'s own scripts and WebAssembly run, without eval, the demo plays', async () => {
-  const strict = await serve(site, () => null, { 'Content-Security-Policy': "script-src 'self' 'wasm-unsafe-eval'" });
+  // All the page needs, and nothing more (the icon is the empty one of the document).
+  const policy = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'; style-src 'self'; img-src data:";
+  const strict = await serve(site, () => null, { 'Content-Security-Policy': policy });
   const browser = await openBrowser({ autoplay: true });
   try {
     const page = await browser.newPage();
