@@ -34,6 +34,8 @@ function refusal({ before, value, after }) {
 
 export function renderCards() {
   const phase = state.phase;
+  // Only where fetching again may mend something, and nothing runs or loads.
+  $('retry').hidden = !(['ready', 'ended', 'failed'].includes(phase) && mendable());
   // A start keeps the card it came from until the demo's window shows.
   if (phase === 'starting') return;
   const play = mode() === 'play';
@@ -59,8 +61,6 @@ export function renderCards() {
   } else {
     prompt.textContent = promptText;
   }
-  // Only where fetching again may mend something.
-  $('retry').hidden = !(['ready', 'ended', 'failed'].includes(phase) && mendable());
 }
 
 // The load's progress on the start card, at most once an animation frame.

@@ -16,7 +16,7 @@
     const item = document.createElement('li');
     item.textContent = sentence;
     $('notice-list').append(item);
-    $('notices').hidden = false;
+    $('notices').classList.remove('quiet');
   };
 
   $('no-scripts').hidden = true;

@@ -55,7 +55,7 @@ test('a value the engine refuses is shown back bounded, on one line, set off as 
     // A line break, and a mark that would turn the rest of the sentence around.
     ['scale=sharp%0Abut%E2%80%AEsay', 'scale=', 'sharp\uFFFDbut\uFFFDsay', ', where scale needs sharp, integer or nearest.'],
   ];
-  const browser = await openBrowser();
+  const browser = await openBrowser({ window: { width: 320, height: 256 } });
   try {
     const page = await browser.newPage();
     for (const [query, name, value, after] of cases) {

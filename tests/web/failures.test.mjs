@@ -38,16 +38,23 @@ const webPage = Buffer.from('<!DOCTYPE html>\n<html><head><title>Not here</title
   '<p>Our team has been told of it.</p></body></html>\n');
 
 // A page of the site served with overrides (path -> answer, as serve takes them), with the
-// page's limits set before it runs.
+// page's limits set before it runs. Whatever a screen reader would hear as it comes (a live
+// region) is noted as the document is read, before the page has anything to say.
 async function openPage(browser, server, { limits } = {}) {
   const page = await browser.newPage();
   if (limits) await page.addInitScript((value) => { window.brinkhoefLimits = value; }, limits);
+  await page.addInitScript(() => document.addEventListener('DOMContentLoaded', () => {
+    window.liveRegions = [...document.querySelectorAll('[aria-live], [role=status], [role=alert], [role=log]')]
+      .filter((element) => element.getAttribute('aria-live') !== 'off' && element.checkVisibility());
+  }));
   await page.goto(`${server.url}/index.html`);
   return page;
 }
 
 const notices = (page) => page.evaluate(() => window.brinkhoef.notices);
-
+// The sentences on the page that are not in a live region there from the start.
+const unannounced = (page) => page.evaluate(() => [...document.querySelectorAll('#notice-list li')]
+  .filter((item) => !window.liveRegions.some((region) => region.contains(item))).map((item) => item.textContent));
 // A click on the card's title, where a visitor would click.
 const clickTheCard = (page) => page.click('#start h1');
 
@@ -80,6 +87,7 @@ test('a page that cannot start says why and offers to try again, fetches no musi
       const said = await notices(page);
       assert.equal(said.length, 1, `${what}: ${said.join(' | ')}`);
       assert.match(said[0], c.says, what);
+      assert.deepEqual(await unannounced(page), [], `${what}: sentences outside a live region`);
       assert.ok(await page.isVisible('#notices'), what);
       assert.ok(await page.isVisible('#retry'), what);
       assert.doesNotMatch(await page.innerText('body'), /click|press|ASSERTIONS|Aborted|Mute|Full screen|scripts did not run/, what);
@@ -254,12 +262,12 @@ test('music missing, undecodable or cut short: one sentence on the card, and bes
   }
 });
 
-test('a data file the demo cannot use: one sentence naming it and what is missing, while the demo plays', async () => {
+test('a data file the demo cannot use: one sentence naming it and what is missing, while the demo plays; "Try again" once it has ended', async () => {
   const cases = [
     { path: '/data/glyphs.bin', answer: { cutTo: 1000 }, says: /^font: data\/glyphs\.bin: the glyph table is cut short; the pages are shown without text$/ },
     { path: '/data/glyphs.bin', answer: glyphsFromCode65535(), says: /^font: data\/glyphs\.bin: the glyph table holds codes 65535 to 65629, where 32 to 126 are needed; the pages are shown without text$/ },
     { path: '/data/base.tga', answer: noise(614418), says: /^cannot use data\/base\.tga: .+; the band behind the text stays black$/ },
-    { path: '/data/base.tga', answer: { status: 404 }, says: /^base\.tga: the server answered 404; the band behind the text stays black$/ },
+    { path: '/data/base.tga', answer: { status: 404 }, says: /^base\.tga: the server answered 404; the band behind the text stays black$/, mend: true },
     { path: '/data/glyphs.bin', answer: { body: webPage, type: 'text/html' }, says: /^glyphs\.bin: the server answered with a web page \(\d+ bytes\) instead of the file; the pages are shown without text$/ },
     { path: '/data/texture.tga', answer: half('data/texture.tga'), says: /^cannot use data\/texture\.tga: .+; the warped texture is left out$/ },
     { path: '/data/26.sv', answer: half('data/26.sv'), says: /^cannot use data\/26\.sv: .+; its scene shows only its background$/ },
@@ -280,6 +288,18 @@ test('a data file the demo cannot use: one sentence naming it and what is missin
       assert.equal(said.length, 1, `${what}: ${said.join(' | ')}`);
       assert.match(said[0], c.says, what);
       assert.ok(await page.isVisible('#notices'), what);
+      // Fetching again cannot change what plays.
+      assert.equal(await page.isVisible('#retry'), false, `${what}: "Try again" while the demo plays`);
+      if (c.mend) {
+        await page.keyboard.press('Escape');
+        await waitInPage(page, `the end screen (${what})`, () => window.brinkhoef.phase === 'ended', 10);
+        assert.ok(await page.isVisible('#retry'), `${what}: "Try again" on the end screen`);
+        broken = null;
+        await page.click('#retry');
+        await waitInPage(page, `the page to load once mended (${what})`,
+          () => window.brinkhoef.phase === 'ready' && window.brinkhoef.notices.length === 0, 30);
+        assert.equal(await page.isVisible('#retry'), false, `${what}: "Try again" once mended`);
+      }
       await page.close();
     }
   } finally {
