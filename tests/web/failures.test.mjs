@@ -175,7 +175,7 @@ test('a site whose policy forbids the page\'s code: the policy named, no "Try ag
   }
 });
 
-test('an address without the folder\'s last slash, and a browser without JavaScript, each say what to do', async () => {
+test('an address without the folder\'s last slash, a browser without JavaScript and modules sent as plain text: each says what to do', async () => {
   // As a server that answers the folder's name with its index.html: the page's own addresses
   // then name files one folder up, which are not there.
   const folder = '/demos/brinkhoef';
@@ -200,6 +200,20 @@ test('an address without the folder\'s last slash, and a browser without JavaScr
     const off = await withoutScripts.newPage();
     await off.goto(`${server.url}${folder}/index.html`);
     assert.equal(await off.innerText('body'), 'brinkhoef\n\nThe demo runs on JavaScript: allow it for this site and reload the page.');
+
+    // Browsers run no module that comes as another type than a script's; the classic script
+    // runs all the same, and says so.
+    const plain = await serve(site, (path) => (path.endsWith('.js') && path !== '/no-modules.js' ? { type: 'text/plain' } : null));
+    try {
+      await page.goto(`${plain.url}/index.html`);
+      await waitInPage(page, 'the page to give up on its modules', () => window.brinkhoef?.phase === 'failed', 10);
+      assert.deepEqual(await page.evaluate(() => window.brinkhoef.notices),
+        ["The page's modules did not run: reload it; if this stays, the server lacks some of the page's files or does not send them as text/javascript."]);
+      assert.equal(await page.textContent('#prompt'), 'The demo cannot start here.');
+      assert.doesNotMatch(await page.innerText('body'), /loading|click|scripts did not run/);
+    } finally {
+      await plain.close();
+    }
   } finally {
     await browser.close();
     await withoutScripts.close();
