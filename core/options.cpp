@@ -59,6 +59,64 @@ const char* const usageText =
     "an output that cannot be written (the record directory, a frame, standard output, the\n"
     "window drawn into once it is gone).\n";
 
+// Enough for every value the options take and for a mistyped option's name; too little to
+// carry a message of someone else's.
+constexpr int quotedCharacters = 20;
+
+// The character that starts at text[at], moving at past it; -1 where the bytes there are no
+// UTF-8 (a stray, overlong or cut-short sequence, a surrogate), which moves at by one byte.
+static long nextCharacter(const std::string& text, std::size_t& at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(at);
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || at + std::size_t(length) > text.size()) {
+        ++at;
+        return -1;
+    }
+    long c = length == 1 ? long(lead) : long(lead & (0x7f >> length));
+    for (int i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xc0) != 0x80) {
+            ++at;
+            return -1;
+        }
+        c = (c << 6) | (byte(at + i) & 0x3f);
+    }
+    constexpr long least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[length] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) {
+        ++at;
+        return -1;
+    }
+    at += std::size_t(length);
+    return c;
+}
+
+// Characters that move or hide what is around them: controls (line breaks among them), the line
+// and paragraph separators, the marks and embeddings that change the direction of text, and
+// the invisible joiners and spaces.
+static bool misleads(long c)
+{
+    return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x061c || (c >= 0x200b && c <= 0x200f) ||
+           (c >= 0x2028 && c <= 0x202e) || (c >= 0x2060 && c <= 0x2069) || c == 0xfeff;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string shown;
+    std::size_t at = 0;
+    for (int count = 0; at < text.size() && count < quotedCharacters; ++count) {
+        const std::size_t from = at;
+        const long c = nextCharacter(text, at);
+        if (c < 0 || misleads(c))
+            shown += "\xEF\xBF\xBD";  // U+FFFD
+        else
+            shown.append(text, from, at - from);
+    }
+    if (at < text.size())
+        shown += "\xE2\x80\xA6";  // "…"
+    return shown;
+}
+
 static bool parseWhole(const char* text, long low, long high, long& value)
 {
     const char* end = text + std::strlen(text);
@@ -180,7 +238,7 @@ bool storeWindowId(Options& o, const std::string& text, long, std::string& error
 {
     if (parseWindowId(text, o.targetWindow))
         return true;
-    error = "option -window-id needs " + std::string(windowIdForm) + ", not '" + text + "'";
+    error = "option -window-id needs " + std::string(windowIdForm) + ", not '" + quoted(text) + "'";
     return false;
 }
 
@@ -217,7 +275,7 @@ const OptionRow optionTable[] = {
      [](Options& o, const std::string& text, long, std::string& error) {
          const ScaleModeName* mode = findScaleMode(text.c_str());
          if (!mode) {
-             error = "unknown scaling mode '" + text + "' (" + listNames(scaleModeNames, " ", " ") + ")";
+             error = "unknown scaling mode '" + quoted(text) + "' (" + listNames(scaleModeNames, " ", " ") + ")";
              return false;
          }
          o.scale = mode->mode;
@@ -229,7 +287,7 @@ const OptionRow optionTable[] = {
          if (parseStartTime(text, o.startAt))
              return true;
          error = "option --start needs a moment of the music from 0 to 24 hours, in seconds (83.5) or M:SS"
-                 " (1:23.5), not '" + text + "'";
+                 " (1:23.5), not '" + quoted(text) + "'";
          return false;
      },
      false, {"start", "a moment", [] {
@@ -248,7 +306,7 @@ const OptionRow optionTable[] = {
      [](Options& o, const std::string& text, long, std::string& error) {
          o.pixelFormat = text;
          if (!findPixelFormat(text.c_str()))
-             error = "unknown pixel format '" + text + "' (" + listNames(pixelFormats, " ", " ") + ")";
+             error = "unknown pixel format '" + quoted(text) + "' (" + listNames(pixelFormats, " ", " ") + ")";
          return error.empty();
      }},
 };
@@ -398,7 +456,7 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
         }
         const OptionRow* row = findOption(name);
         if (!row) {
-            error = "unknown option '" + std::string(argv[i]) + "'";
+            error = "unknown option '" + quoted(argv[i]) + "'";
             return false;
         }
         if (row->takes == Takes::nothing && inlineValue) {
@@ -417,7 +475,7 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             error = "option " + name + " needs a value";
             return false;
         case ValueFault::notNumber:
-            error = "option " + name + " needs " + wholeNumber(*row) + ", not '" + text + "'";
+            error = "option " + name + " needs " + wholeNumber(*row) + ", not '" + quoted(text) + "'";
             return false;
         case ValueFault::notStored:
             return false;
@@ -438,7 +496,7 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
     const bool elsewhere = given & (givenRecord | givenTimedemo | givenWindow | givenDisplay);
     if (options.targetWindow == 0 && screensaverWindow && *screensaverWindow && !elsewhere) {
         if (!parseWindowId(screensaverWindow, options.targetWindow)) {
-            error = "XSCREENSAVER_WINDOW is '" + std::string(screensaverWindow) + "', not " + windowIdForm;
+            error = "XSCREENSAVER_WINDOW is '" + quoted(screensaverWindow) + "', not " + windowIdForm;
             return false;
         }
         given |= givenTarget;
@@ -447,7 +505,7 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
     return true;
 }
 
-bool readAddress(const std::vector<AddressWord>& words, Options& options, std::string& sentence)
+bool readAddress(const std::vector<AddressWord>& words, Options& options, AddressRefusal& refusal)
 {
     unsigned given = 0;
     for (const AddressWord& word : words) {
@@ -459,17 +517,19 @@ bool readAddress(const std::vector<AddressWord>& words, Options& options, std::s
             const ValueFault fault = takeValue(*row, word.value, options, unused);
             if (fault != ValueFault::none) {
                 const std::string name = row->address.name;
-                const std::string shown =
-                    fault == ValueFault::empty ? name + " without " + row->address.lacks : name + "=" + word.value;
                 const std::string needs = row->takes == Takes::number ? wholeNumber(*row) : row->address.needs();
-                sentence = "The address gives " + shown + ", where " + name + " needs " + needs + ".";
+                const std::string after = ", where " + name + " needs " + needs + ".";
+                if (fault == ValueFault::empty)
+                    refusal = {"The address gives " + name + " without " + row->address.lacks + after, "", ""};
+                else
+                    refusal = {"The address gives " + name + "=", quoted(word.value), after};
                 return false;
             }
         }
         given |= row->given;
     }
     if (const Rule* rule = brokenRule(given, true)) {
-        sentence = "The address gives " + addressRefusal(*rule) + ".";
+        refusal = {"The address gives " + addressRefusal(*rule) + ".", "", ""};
         return false;
     }
     options.mode = modeOf(given);

@@ -40,16 +40,28 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
 // The text of --help.
 extern const char* const usageText;
 
+// A value from outside (an argument, a word of the address) as a refusal shows it back: its
+// first 20 characters at most, then "…", on one line. Control characters, invisible marks that
+// reorder or hide text and bytes that are no UTF-8 each become U+FFFD, so that a value can
+// neither run on for pages, break the line, nor read as the rest of the message.
+std::string quoted(const std::string& text);
+
 // A word of the page's address (index.html?timedemo=N&fps=F): its name and its value, empty
 // for a bare name.
 struct AddressWord {
     std::string name;
     std::string value;
 };
+// The sentence the page shows when it refuses an address, with the value it shows back
+// (quoted, empty where it shows none) apart from its own words, which the page sets it among.
+struct AddressRefusal {
+    std::string before, value, after;
+    std::string sentence() const { return before + value + after; }
+};
 // The address read as the command line is: the options the table names for the page, under
 // their bare names, with the same ranges and rules; names it does not take are passed over, as
-// an address may carry others. False with the sentence the page shows when it refuses them.
-bool readAddress(const std::vector<AddressWord>& words, Options& options, std::string& sentence);
+// an address may carry others. False with the page's sentence when it refuses them.
+bool readAddress(const std::vector<AddressWord>& words, Options& options, AddressRefusal& refusal);
 
 // The options that take a value, by name, in the table's order.
 std::vector<std::string> optionsTakingAValue();

@@ -198,10 +198,22 @@ TEST(Options, TheAddressIsReadAsTheCommandLineAndRefusedInThePagesWords)
     for (const Refused& c : refused) {
         SCOPED_TRACE(spelled(c.words));
         Options options;
-        std::string sentence;
-        EXPECT_FALSE(readAddress(c.words, options, sentence));
-        EXPECT_EQ(sentence, c.sentence);
+        AddressRefusal refusal;
+        EXPECT_FALSE(readAddress(c.words, options, refusal));
+        EXPECT_EQ(refusal.sentence(), c.sentence);
     }
+
+    // The value shown back is bounded and apart from the page's own words, which the page sets
+    // it among.
+    const std::vector<AddressWord> warning = {{"scale", "YOUR COMPUTER IS INFECTED. Call 0800 000 000 now"}};
+    AddressRefusal refusal;
+    Options options;
+    EXPECT_FALSE(readAddress(warning, options, refusal));
+    EXPECT_EQ(refusal.before, "The address gives scale=");
+    EXPECT_EQ(refusal.value, "YOUR COMPUTER IS INF\xE2\x80\xA6");
+    EXPECT_EQ(refusal.after, ", where scale needs sharp, integer or nearest.");
+    EXPECT_FALSE(readAddress({{"timedemo", ""}}, options, refusal));
+    EXPECT_EQ(refusal.value, "");
 
     using M = Options::Mode;
     struct Taken {
@@ -226,8 +238,8 @@ TEST(Options, TheAddressIsReadAsTheCommandLineAndRefusedInThePagesWords)
     for (const Taken& c : taken) {
         SCOPED_TRACE(spelled(c.words));
         Options options;
-        std::string sentence;
-        ASSERT_TRUE(readAddress(c.words, options, sentence)) << sentence;
+        AddressRefusal refusal;
+        ASSERT_TRUE(readAddress(c.words, options, refusal)) << refusal.sentence();
         EXPECT_EQ(options.mode, c.mode);
         EXPECT_EQ(options.frames, c.frames);
         EXPECT_EQ(options.fps, c.fps);
@@ -284,6 +296,44 @@ TEST(Options, StartTakesSecondsOrMinutesAndSecondsUpToADayExactly)
             EXPECT_EQ(ns, c.nanoseconds);
         }
     }
+}
+
+// What a refusal shows back of a value: a short prefix, on one line, every character as it
+// reads.
+TEST(Options, AValueShownBackIsAShortPrefixOnOneLine)
+{
+    const std::string more = "\xE2\x80\xA6", bad = "\xEF\xBF\xBD";
+    const auto repeat = [](const std::string& text, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i)
+            all += text;
+        return all;
+    };
+    const struct {
+        const char* what;
+        std::string text, shown;
+    } cases[] = {
+        {"empty", "", ""},
+        {"20 characters, whole", "12345678901234567890", "12345678901234567890"},
+        {"21", "123456789012345678901", "12345678901234567890" + more},
+        {"5000", std::string(5000, 'x'), std::string(20, 'x') + more},
+        {"a message", "YOUR COMPUTER IS INFECTED. Call 0800 000 000", "YOUR COMPUTER IS INF" + more},
+        // Characters count, not bytes, and a cut never splits one.
+        {"letters of two and four bytes", repeat("\xC3\xA4\xF0\x9F\x98\x80", 11), repeat("\xC3\xA4\xF0\x9F\x98\x80", 10) + more},
+        {"line breaks and tabs", "a\nb\r\tc\x7f", "a" + bad + "b" + bad + bad + "c" + bad},
+        {"a C1 control (NEL)", "a\xC2\x85" "b", "a" + bad + "b"},
+        {"line separator", "a\xE2\x80\xA8" "b", "a" + bad + "b"},
+        {"right-to-left override", "\xE2\x80\xAE" "lanretni", bad + "lanretni"},
+        {"isolate and mark", "\xE2\x81\xA6" "x\xE2\x80\x8F", bad + "x" + bad},
+        {"zero-width space", "sha\xE2\x80\x8Brp", "sha" + bad + "rp"},
+        {"a stray byte", "\xFF" "ok", bad + "ok"},
+        {"an overlong slash", "\xC0\xAF", bad + bad},
+        {"a surrogate", "\xED\xA0\x80", bad + bad + bad},
+        {"cut short", "ok\xE2\x82", "ok" + bad + bad},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", bad + bad + bad + bad},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quoted(c.text), c.shown) << c.what;
 }
 
 // xscreensaver starts its hacks with --root and its window in XSCREENSAVER_WINDOW; its
@@ -403,14 +453,19 @@ TEST(CommandLine, BadUsageGetsOneLineOnStderrAndExitCodeTwo)
         {"--start", "-5"},
         {"--start", "two minutes"},
         {"--timedemo", "3", "--start", "86401"},
+        // An absurd argument is quoted in part, on the one line.
+        {"--scale", std::string(5000, 'x') + "\nbrinkhoef: a second line"},
+        {"--start", std::string(5000, '9') + "\nbrinkhoef: a second line"},
+        {"--" + std::string(5000, 'y')},
     };
     for (const auto& args : cases) {
-        SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));
+        SCOPED_TRACE((args[0] + " " + (args.size() > 1 ? args[1] : "")).substr(0, 80));
         const ProcessResult r = runProgram(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.out.empty());
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.err.rfind("brinkhoef: ", 0), 0u) << r.err;
+        EXPECT_LT(r.err.size(), 200u) << r.err;
     }
 }
 

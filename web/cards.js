@@ -2,7 +2,7 @@
 // load's progress, or why the demo cannot start), the end card, and the buttons that go with
 // them, by the page's phase.
 import { $ } from './dom.js';
-import { files, troubled } from './files.js';
+import { files, mendable } from './files.js';
 import { progressOf } from './loading.js';
 import { state } from './state.js';
 
@@ -22,20 +22,36 @@ export function setAddressEmpty(empty) {
 }
 const mode = () => state.mode ?? (plain ? 'play' : null);
 
+// The sentence refusing the address, the value it shows back set off from the page's own words
+// (page.css: on one line, cut where the line is too short).
+function refusal({ before, value, after }) {
+  if (!value) return [before + after];
+  const quote = document.createElement('q');
+  quote.className = 'value';
+  quote.textContent = value;
+  return [before, quote, after];
+}
+
 export function renderCards() {
   const phase = state.phase;
+  // Only where fetching again may mend something, and nothing runs or loads.
+  $('retry').hidden = !(['ready', 'ended', 'failed'].includes(phase) && mendable());
   // A start keeps the card it came from until the demo's window shows.
   if (phase === 'starting') return;
   const play = mode() === 'play';
   const cannot = phase === 'failed' || phase === 'refused';
+  $('no-scripts').hidden = true;
+  $('prompt').hidden = false;
   $('start').hidden = !(play ? ['loading', 'ready', 'failed', 'refused'] : ['loading', 'failed', 'refused']).includes(phase);
   $('end').hidden = !play || phase !== 'ended';
   $('loading').hidden = phase !== 'loading';
   $('controls').hidden = !play || cannot;
   $('keys').hidden = !play || cannot;
   const prompt = $('prompt');
-  if (cannot) {
-    prompt.textContent = phase === 'refused' ? state.refusal : prompt.dataset.cannotStart;
+  if (phase === 'refused') {
+    prompt.replaceChildren(...refusal(state.refusal));
+  } else if (cannot) {
+    prompt.textContent = prompt.dataset.cannotStart;
   } else if (mode() === null) {
     prompt.textContent = '';
   } else if (!play) {
@@ -45,7 +61,6 @@ export function renderCards() {
   } else {
     prompt.textContent = promptText;
   }
-  $('retry').hidden = phase === 'refused' || phase === 'loading' || !troubled() || !['ready', 'ended', 'failed'].includes(phase);
 }
 
 // The load's progress on the start card, at most once an animation frame.

@@ -56,20 +56,22 @@ for (const name of ['fullscreenchange', 'webkitfullscreenchange']) {
   });
 }
 
-// The buttons let go of the focus, so that the next key goes to the demo (M and F do what
-// they do from the keyboard).
-$('sound').addEventListener('click', (event) => {
-  event.currentTarget.blur();
-  toggleMuted();
-});
-$('fullscreen').addEventListener('click', (event) => {
-  event.currentTarget.blur();
-  toggleFullScreen();
-});
+// A button clicked with the pointer lets go of the focus, so that the next key goes to the
+// demo (M and F do what they do from the keyboard); one pressed from the keyboard keeps it,
+// where its user is.
+const pressed = (call) => (event) => {
+  if (event.detail > 0) event.currentTarget.blur();
+  call();
+};
+$('sound').addEventListener('click', pressed(toggleMuted));
+$('fullscreen').addEventListener('click', pressed(toggleFullScreen));
 
-// call() runs when "Try again" is clicked where it can do something.
+// What lies over the picture comes back with the focus as with the pointer (page.css keeps it
+// there while the focus is in it).
+for (const id of ['controls', 'notices']) $(id).addEventListener('focusin', showControls);
+
+// call() runs when "Try again" is clicked, which is there only where it can do something
+// (cards.js).
 export function onRetry(call) {
-  $('retry').addEventListener('click', () => {
-    if (['ready', 'ended', 'failed'].includes(state.phase)) call();
-  });
+  $('retry').addEventListener('click', call);
 }

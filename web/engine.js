@@ -2,6 +2,7 @@
 // compiled once; a fresh instance of it for every start, as a program starts afresh; the
 // address it reads and the data files it is given (core/web/web_main.cpp is its side).
 import { size } from './format.js';
+import { forbidden, isOf, refusedBy } from './policy.js';
 
 // WebAssembly SIMD, which the code is compiled for: a function of one v128 operation.
 const simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
@@ -22,22 +23,43 @@ const damaged = (file, bytes) => `${file.name} is damaged or cut short (${size(b
 // sentence of why it cannot be used, or null.
 export async function takeGlue(file, bytes) {
   code.tries += 1;
+  const path = `./${file.path}${code.tries > 1 ? `?try=${code.tries}` : ''}`;
   try {
-    const glue = await import(`./${file.path}${code.tries > 1 ? `?try=${code.tries}` : ''}`);
+    const glue = await import(path);
     code.factory = glue.default;
   } catch (error) {
-    if (!(error instanceof SyntaxError)) return `${file.name} did not run as a module (${error.message}): the demo cannot start`;
+    if (!(error instanceof SyntaxError)) {
+      const directive = await refusedBy(isOf(path));
+      if (!directive) return `${file.name} did not run as a module (${error.message}): the demo cannot start`;
+      file.lasting = true;
+      return forbidden(file, 'running it', directive);
+    }
   }
   return typeof code.factory === 'function' ? null : damaged(file, bytes);
 }
 
-// The code, compiled from its bytes; the sentence of why it cannot be, or null.
+// Whether the browser compiles WebAssembly on this page at all: the smallest module there is.
+function compilesHere() {
+  try {
+    return new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])) instanceof WebAssembly.Module;
+  } catch {
+    return false;
+  }
+}
+
+// The code, compiled from its bytes; the sentence of why it cannot be, or null. Neither a
+// browser without SIMD nor a page that may compile nothing changes by fetching it again.
 export async function takeCode(file, bytes) {
   try {
     code.wasm = await WebAssembly.compile(bytes);
     return null;
   } catch {
-    return hasSimd() ? damaged(file, bytes) : browserWithoutSimd;
+    if (hasSimd() && compilesHere()) return damaged(file, bytes);
+    file.lasting = true;
+    if (!hasSimd()) return browserWithoutSimd;
+    const directive = await refusedBy((refusal) => refusal.blocked === 'wasm-eval' || refusal.blocked === 'eval');
+    return directive ? forbidden(file, 'compiling it', `${directive} without 'wasm-unsafe-eval'`)
+      : `${file.name}: the browser compiles no WebAssembly on this page (a policy of the site or of the browser)`;
   }
 }
 
@@ -59,14 +81,15 @@ export function newInstance(page, print, printErr) {
 }
 
 // The address's words read by the instance, with its own options: { refusal }, the sentence
-// that refuses them, or { run, files }: the run they ask for ({ mode: play, record or
+// that refuses them ({ before, value, after }: the value it shows back apart from its own
+// words), or { run, files }: the run they ask for ({ mode: play, record or
 // timedemo, frames, fps, scale, firstPicture }) and the data files it reads ({ name, music,
 // without }).
 export function readAddress(instance, words) {
   const answer = { refusal: null, run: null, files: [] };
   Object.assign(instance.page, {
     address: words,
-    refuse(sentence) { answer.refusal = sentence; },
+    refuse(parts) { answer.refusal = parts; },
     settings(run) { answer.run = run; },
     dataFile(file) { answer.files.push(file); },
   });

@@ -1,9 +1,11 @@
 // The files the page fetches: the engine's code first, then the data files the engine names
 // once it has read the address, each with what a visitor sees without it.
 
-// status: waiting, loading, decoding, ready; failed (not there), flawed (there, but not whole)
+// status: waiting, loading, decoding, ready; failed (not there), flawed (there, but not whole).
+// lasting: failed for a cause that fetching it again cannot mend (the site's policy, the
+// browser).
 function item(name, path, kind, without = null) {
-  return { name, path, kind, without, status: 'waiting', received: 0, total: null, value: null, failure: null, flawed: null };
+  return { name, path, kind, without, status: 'waiting', received: 0, total: null, value: null, failure: null, flawed: null, lasting: false };
 }
 
 // script: the engine's glue; wasm: its code; data: into its file system; music: to the
@@ -25,5 +27,10 @@ export function without(name) {
 }
 
 export const engineReady = () => ['script', 'wasm'].every((kind) => fileOf(kind).status === 'ready');
-// Whether something did not arrive whole, which trying again may mend.
-export const troubled = () => files.some((file) => file.status === 'failed' || file.status === 'flawed');
+// Whether something did not arrive whole.
+const troubledFile = (file) => file.status === 'failed' || file.status === 'flawed';
+export const troubled = () => files.some(troubledFile);
+// Whether fetching again may mend what did not arrive: not where the engine cannot start
+// whatever arrives.
+export const mendable = () => files.some((file) => troubledFile(file) && !file.lasting) &&
+  !files.some((file) => file.lasting && (file.kind === 'script' || file.kind === 'wasm'));

@@ -1,6 +1,7 @@
 // Fetching the page's files: how much of each has arrived, a limit on stalls and one on the
 // whole load, and the sentence of what went wrong.
-import { amount, duration } from './format.js';
+import { amount, duration, size } from './format.js';
+import { forbidden, isOf, refusedBy } from './policy.js';
 
 // One load of the page, which fetches its files in turns (the engine, then the data files it
 // names) under one limit on the whole: { fetch(files, prepare, progress), end() }.
@@ -41,7 +42,7 @@ async function download(file, limits, onTimeLimit, progress) {
     stallTimer = setTimeout(() => { why = 'stall'; controller.abort(); }, limits.stallSeconds * 1000);
   };
   const forget = onTimeLimit(() => { why = why ?? 'time'; controller.abort(); });
-  Object.assign(file, { status: 'loading', received: 0, total: null, value: null, failure: null, flawed: null });
+  Object.assign(file, { status: 'loading', received: 0, total: null, value: null, failure: null, flawed: null, lasting: false });
   progress();
   let bytes = null;
   stalled();
@@ -70,18 +71,38 @@ async function download(file, limits, onTimeLimit, progress) {
         bytes.set(chunk, at);
         at += chunk.length;
       }
+      // A server's page of its own (an error, or its index for every address) in the file's place.
+      if (isWebPage(response.headers.get('Content-Type'), bytes)) {
+        file.failure = `${file.name}: the server answered with a web page (${size(bytes.length)}) instead of the file`;
+        bytes = null;
+      }
     }
   } catch {
+    clearTimeout(stallTimer);
     const got = amount(file.received, file.total);
+    // Refused by the site's policy, a fetch fails as an unreachable server does.
+    const directive = why || file.received > 0 ? null : await refusedBy(isOf(file.path));
+    if (directive) file.lasting = true;
     file.failure = why === 'stall' ? `${file.name} stopped arriving: nothing came for ${limits.stallSeconds} s, after ${got}`
       : why === 'time' ? `${file.name} came too slowly: ${got} arrived in ${duration(limits.loadSeconds)}`
         : file.received > 0 ? `${file.name}: the connection broke off after ${got}`
-          : `${file.name}: the server could not be reached`;
+          : directive ? forbidden(file, 'fetching it', directive)
+            : `${file.name}: the server could not be reached`;
   } finally {
     clearTimeout(stallTimer);
     forget();
   }
   return bytes;
+}
+
+// Whether an answer is a web page: said so by its type, or, whatever the type, beginning as
+// one does (after any byte-order mark and white space).
+export function isWebPage(type, bytes) {
+  if (/^\s*text\/html\b/i.test(type ?? '')) return true;
+  let at = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;
+  while (at < bytes.length && [0x09, 0x0a, 0x0c, 0x0d, 0x20].includes(bytes[at])) at += 1;
+  const start = String.fromCharCode(...bytes.subarray(at, at + 14)).toLowerCase();
+  return start.startsWith('<!doctype html') || start.startsWith('<html');
 }
 
 // What the card says of the load: "loading… music 1.2 of 4.5 MB · the rest 0.6 of 1.0 MB",

@@ -23,6 +23,7 @@ import { addDataFiles, engineReady, files, troubled, without } from './files.js'
 import { listen } from './input.js';
 import { beginLoad } from './loading.js';
 import { engineLine, forget, onNoticesChanged, print, say } from './notices.js';
+import { watchPolicy } from './policy.js';
 import { page, prepareRuns, showEnd, start } from './run.js';
 import { screenSize } from './screen.js';
 import { state } from './state.js';
@@ -35,6 +36,7 @@ function main() {
   // gives up on it and says so. At 500 KB/s the 5.5 MB take 11 s; two minutes carry a link a
   // tenth as fast, and a server that sends nothing for 20 s has stopped.
   const limits = { stallSeconds: 20, loadSeconds: 120, ...window.brinkhoefLimits };
+  watchPolicy();
   const words = addressWords(location.search);
 
   window.brinkhoef = Object.assign(state, {
@@ -126,12 +128,12 @@ function main() {
     renderCards();
   }
 
-  function refuse(sentence) {
+  function refuse(refusal) {
     state.phase = 'refused';
-    state.refusal = sentence;
+    state.refusal = refusal;
     state.startWanted = false;
     dropPrimedAudio();
-    print(`brinkhoef: ${sentence}`, true);
+    print(`brinkhoef: ${refusal.before}${refusal.value}${refusal.after}`, true);
     renderCards();
   }
 

@@ -4,6 +4,7 @@ import { $ } from './dom.js';
 import { state } from './state.js';
 
 const notices = new Map();  // key -> { text, from: 'page' | 'engine' }
+const items = new Map();    // key -> its item in the list, with the text it shows
 let changed = () => {};
 
 // call() runs whenever the sentences change.
@@ -11,15 +12,24 @@ export function onNoticesChanged(call) {
   changed = call;
 }
 
+// The list is a live region: a screen reader says what is added to it, so a sentence that
+// stays keeps its item and only a new or changed one is written.
 function render() {
-  const texts = [...notices.values()].map(({ text }) => text);
-  $('notice-list').replaceChildren(...texts.map((text) => {
+  const list = $('notice-list');
+  for (const [key, item] of items) {
+    if (notices.get(key)?.text === item.textContent) continue;
+    item.remove();
+    items.delete(key);
+  }
+  for (const [key, { text }] of notices) {
+    if (items.has(key)) continue;
     const item = document.createElement('li');
     item.textContent = text;
-    return item;
-  }));
-  state.notices = texts;
-  $('notices').hidden = notices.size === 0;
+    items.set(key, item);
+    list.append(item);
+  }
+  state.notices = [...list.children].map((item) => item.textContent);
+  $('notices').classList.toggle('quiet', notices.size === 0);
   changed();
 }
 

@@ -6,7 +6,7 @@ export const state = {
   phase: 'loading',
   mode: null,           // play, record or timedemo, once the engine has read the address
   scale: null,          // the scaling mode it read
-  refusal: null,        // its sentence when it refused the address
+  refusal: null,        // its sentence when it refused the address: { before, value, after }
   starts: 0,
   exitCode: null,
   presents: 0,          // frames shown since the last start

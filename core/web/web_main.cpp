@@ -36,7 +36,10 @@ EM_JS(int, pageAddressText, (int index, int part, char* out, int size), {
         stringToUTF8(text, out, size);
     return lengthBytesUTF8(text) + 1;
 });
-EM_JS(void, pageRefuse, (const char* sentence), { Module.page.refuse(UTF8ToString(sentence)); });
+// The sentence's own words before and after the value it shows back from the address.
+EM_JS(void, pageRefuse, (const char* before, const char* value, const char* after), {
+    Module.page.refuse({before: UTF8ToString(before), value: UTF8ToString(value), after: UTF8ToString(after)});
+});
 EM_JS(void, pageSettings, (const char* mode, int frames, int fps, const char* scale, int firstPicture), {
     Module.page.settings({mode: UTF8ToString(mode), frames, fps, scale: UTF8ToString(scale), firstPicture});
 });
@@ -154,18 +157,18 @@ bool started = false;
 extern "C" {
 
 // Reads the page's address with the program's own options. Refused, the page is handed the
-// sentence that says why (0); taken, the run it asks for (play, record or timedemo; the
-// frames or passes, the rate, the scaling mode, the index of the first frame after the
-// warm-up) and the data files that run reads (1).
+// sentence that says why, the value it shows back apart (0); taken, the run it asks for
+// (play, record or timedemo; the frames or passes, the rate, the scaling mode, the index of
+// the first frame after the warm-up) and the data files that run reads (1).
 EMSCRIPTEN_KEEPALIVE int webReadAddress()
 {
     std::vector<AddressWord> words;
     for (int i = 0; i < pageAddressSize(); ++i)
         words.push_back({addressText(i, 0), addressText(i, 1)});
-    std::string sentence;
+    AddressRefusal refusal;
     address = Options{};
-    if (!readAddress(words, address, sentence)) {
-        pageRefuse(sentence.c_str());
+    if (!readAddress(words, address, refusal)) {
+        pageRefuse(refusal.before.c_str(), refusal.value.c_str(), refusal.after.c_str());
         return 0;
     }
     const bool play = address.mode == Options::Mode::demo;

@@ -47,6 +47,50 @@ test('an address the engine refuses: its sentence on the card, no data fetched a
   }
 });
 
+test('a value the engine refuses is shown back bounded, on one line, set off as a quotation inside the page\'s sentence', async () => {
+  const warning = 'YOUR COMPUTER IS INFECTED. Call 0800 000 000 at once and give this number';
+  const cases = [
+    [`scale=${encodeURIComponent(warning)}`, 'scale=', 'YOUR COMPUTER IS INF…', ', where scale needs sharp, integer or nearest.'],
+    [`timedemo=${'7'.repeat(5000)}`, 'timedemo=', `${'7'.repeat(20)}…`, ', where timedemo needs a whole number from 1 to 100000000.'],
+    [`fps=${encodeURIComponent('word '.repeat(1500))}&timedemo=5`, 'fps=', 'word word word word …', ', where fps needs a whole number from 1 to 1000.'],
+    // A line break, and a mark that would turn the rest of the sentence around.
+    ['scale=sharp%0Abut%E2%80%AEsay', 'scale=', 'sharp\uFFFDbut\uFFFDsay', ', where scale needs sharp, integer or nearest.'],
+  ];
+  const browser = await openBrowser({ window: { width: 320, height: 256 } });
+  try {
+    const page = await browser.newPage();
+    for (const [query, name, value, after] of cases) {
+      await page.goto(`${server.url}/index.html?${query}`);
+      await waitInPage(page, `the page's answer to ?${query.slice(0, 40)}`, () => window.brinkhoef.phase === 'refused', 10);
+      const what = query.slice(0, 40);
+      assert.equal(await page.textContent('#prompt'), `The address gives ${name}${value}${after}`, what);
+      const shown = await page.evaluate(() => {
+        const prompt = document.getElementById('prompt');
+        const quote = prompt.querySelector('q');
+        const title = document.querySelector('#start h1').getBoundingClientRect();
+        const style = (element) => getComputedStyle(element);
+        return {
+          quoted: quote && quote.textContent,
+          lines: quote && quote.getClientRects().length,
+          height: quote && Math.round(quote.getBoundingClientRect().height),
+          lineHeight: Math.round(parseFloat(style(prompt).lineHeight)),
+          within: quote && quote.getBoundingClientRect().right <= prompt.getBoundingClientRect().right + 0.5,
+          apart: quote && style(quote).fontFamily !== style(prompt).fontFamily && style(quote).backgroundColor !== style(prompt).backgroundColor,
+          titleShown: title.top >= 0 && title.bottom <= innerHeight,
+        };
+      });
+      assert.equal(shown.quoted, value, what);
+      assert.equal(shown.lines, 1, `${what}: the quotation's lines`);
+      assert.ok(shown.height <= shown.lineHeight * 1.3, `${what}: the quotation ${shown.height} px high, a line ${shown.lineHeight}`);
+      assert.ok(shown.within, `${what}: the quotation runs past the sentence`);
+      assert.ok(shown.apart, `${what}: the quotation looks like the page's own words`);
+      assert.ok(shown.titleShown, `${what}: the title out of sight`);
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
 test('a timedemo runs in slices: the tab answers and shows how far it is; its figures print for the frames asked', async () => {
   const browser = await openBrowser();
   try {

@@ -32,43 +32,66 @@ function glyphsFromCode65535() {
 
 const half = (path) => ({ cutTo: Math.floor(fileOf(path).length / 2) });
 
+// A server's page of its own, as an error page or an index for every address comes.
+const webPage = Buffer.from('<!DOCTYPE html>\n<html><head><title>Not here</title></head><body><h1>Sorry</h1>' +
+  '<p>This page has moved or never was. Go back to the home page and look for it there.</p>' +
+  '<p>Our team has been told of it.</p></body></html>\n');
+
 // A page of the site served with overrides (path -> answer, as serve takes them), with the
-// page's limits set before it runs.
+// page's limits set before it runs. Whatever a screen reader would hear as it comes (a live
+// region) is noted as the document is read, before the page has anything to say.
 async function openPage(browser, server, { limits } = {}) {
   const page = await browser.newPage();
   if (limits) await page.addInitScript((value) => { window.brinkhoefLimits = value; }, limits);
+  await page.addInitScript(() => document.addEventListener('DOMContentLoaded', () => {
+    window.liveRegions = [...document.querySelectorAll('[aria-live], [role=status], [role=alert], [role=log]')]
+      .filter((element) => element.getAttribute('aria-live') !== 'off' && element.checkVisibility());
+  }));
   await page.goto(`${server.url}/index.html`);
   return page;
 }
 
 const notices = (page) => page.evaluate(() => window.brinkhoef.notices);
+// The sentences on the page that are not in a live region there from the start.
+const unannounced = (page) => page.evaluate(() => [...document.querySelectorAll('#notice-list li')]
+  .filter((item) => !window.liveRegions.some((region) => region.contains(item))).map((item) => item.textContent));
 // A click on the card's title, where a visitor would click.
 const clickTheCard = (page) => page.click('#start h1');
 
-test('a page that cannot start says why and offers to try again, and a click starts nothing', async () => {
+test('a page that cannot start says why and offers to try again, fetches no music, and a click starts nothing', async () => {
   const cases = [
     { path: '/brinkhoef.wasm', answer: { status: 404 }, says: /^brinkhoef\.wasm: the server answered 404$/ },
     { path: '/brinkhoef.wasm', answer: half('brinkhoef.wasm'), says: /^brinkhoef\.wasm is damaged or cut short \(\d+ KB arrived\): the demo cannot start$/ },
     { path: '/brinkhoef.wasm', answer: noise(90000), says: /^brinkhoef\.wasm is damaged or cut short \(90 KB arrived\): the demo cannot start$/ },
     { path: '/brinkhoef.js', answer: { status: 404 }, says: /^brinkhoef\.js: the server answered 404$/ },
     { path: '/brinkhoef.js', answer: half('brinkhoef.js'), says: /^brinkhoef\.js is damaged or cut short \(\d+ KB arrived\): the demo cannot start$/ },
+    // A server's own page in the file's place: by its type, or by its bytes under the file's.
+    { path: '/brinkhoef.js', answer: { body: webPage, type: 'text/html' }, says: /^brinkhoef\.js: the server answered with a web page \(\d+ bytes\) instead of the file$/ },
+    { path: '/brinkhoef.wasm', answer: { body: webPage }, says: /^brinkhoef\.wasm: the server answered with a web page \(\d+ bytes\) instead of the file$/ },
   ];
   let broken = null;  // the case being served
-  const server = await serve(site, (path) => (broken && path === broken.path ? broken.answer : null));
+  const asked = [];
+  const server = await serve(site, (path) => {
+    asked.push(path);
+    return broken && path === broken.path ? broken.answer : null;
+  });
   const browser = await openBrowser({ autoplay: true });
   try {
     for (const c of cases) {
-      const what = `${c.path} ${JSON.stringify(c.answer.status ?? c.answer.cutTo ?? 'noise')}`;
+      const what = `${c.path} ${JSON.stringify(c.answer.status ?? c.answer.cutTo ?? c.answer.type ?? (c.answer.body === webPage ? 'a web page' : 'noise'))}`;
       broken = c;
+      asked.length = 0;
       const page = await openPage(browser, server);
       await waitInPage(page, `the page to give up (${what})`, () => window.brinkhoef.phase === 'failed', 30);
       assert.equal(await page.textContent('#prompt'), 'The demo cannot start here.', what);
       const said = await notices(page);
       assert.equal(said.length, 1, `${what}: ${said.join(' | ')}`);
       assert.match(said[0], c.says, what);
+      assert.deepEqual(await unannounced(page), [], `${what}: sentences outside a live region`);
       assert.ok(await page.isVisible('#notices'), what);
       assert.ok(await page.isVisible('#retry'), what);
-      assert.doesNotMatch(await page.innerText('body'), /click|press|ASSERTIONS|Aborted|Mute|Full screen/, what);
+      assert.doesNotMatch(await page.innerText('body'), /click|press|ASSERTIONS|Aborted|Mute|Full screen|scripts did not run/, what);
+      assert.deepEqual(asked.filter((path) => path.startsWith('/data/')), [], `${what}: data fetched`);
 
       await page.mouse.click(20, 300);
       await page.keyboard.press('Enter');
@@ -99,6 +122,102 @@ test('a page opened as a file, without a server, says it cannot fetch its files'
     assert.equal(await page.textContent('#prompt'), 'The demo cannot start here.');
   } finally {
     await browser.close();
+  }
+});
+
+test('a site whose policy forbids the page\'s code: the policy named, no "Try again", nothing more fetched', async () => {
+  const cases = [
+    {
+      // The modules run; compiling the engine's code is what the policy forbids.
+      policy: "script-src 'self'",
+      says: [/^brinkhoef\.wasm: this site's Content-Security-Policy forbids compiling it \(script-src without 'wasm-unsafe-eval'\)$/],
+    },
+    {
+      policy: "default-src 'self'; connect-src 'none'",
+      says: [/^brinkhoef\.js: this site's Content-Security-Policy forbids fetching it \(connect-src\)$/,
+        /^brinkhoef\.wasm: this site's Content-Security-Policy forbids fetching it \(connect-src\)$/],
+    },
+    {
+      // None of the page's scripts runs: the document says it itself.
+      policy: "script-src 'none'", says: null,
+    },
+  ];
+  const asked = [];
+  const browser = await openBrowser({ autoplay: true });
+  try {
+    for (const c of cases) {
+      asked.length = 0;
+      const strict = await serve(site, (path) => {
+        asked.push(path);
+        return null;
+      }, { 'Content-Security-Policy': c.policy });
+      const page = await browser.newPage();
+      await page.goto(`${strict.url}/index.html`);
+      if (c.says) {
+        await waitInPage(page, `the page to give up (${c.policy})`, () => window.brinkhoef.phase === 'failed', 30);
+        assert.equal(await page.textContent('#prompt'), 'The demo cannot start here.', c.policy);
+        // The engine's two files are fetched side by side: their sentences come in either order.
+        const said = (await notices(page)).sort();
+        assert.equal(said.length, c.says.length, `${c.policy}: ${said.join(' | ')}`);
+        c.says.forEach((sentence, k) => assert.match(said[k], sentence, c.policy));
+      } else {
+        await page.waitForSelector('#no-scripts', { state: 'visible', timeout: 10000 });
+        assert.match(await page.innerText('body'), /^brinkhoef\s+The page’s scripts did not run: .*otherwise this site’s Content-Security-Policy forbids them\.$/s, c.policy);
+      }
+      assert.equal(await page.isVisible('#retry'), false, `${c.policy}: "Try again"`);
+      assert.doesNotMatch(await page.innerText('body'), /damaged|cut short|could not be reached|Try again|loading|click|press/, c.policy);
+      assert.deepEqual(asked.filter((path) => path.startsWith('/data/')), [], `${c.policy}: data fetched`);
+      await page.close();
+      await strict.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
+test('an address without the folder\'s last slash, a browser without JavaScript and modules sent as plain text: each says what to do', async () => {
+  // As a server that answers the folder's name with its index.html: the page's own addresses
+  // then name files one folder up, which are not there.
+  const folder = '/demos/brinkhoef';
+  const server = await serve(site, (path) => {
+    if (path === folder) return { body: fileOf('index.html'), type: 'text/html' };
+    if (path === `${folder}/`) return { body: fileOf('index.html'), type: 'text/html' };
+    if (path.startsWith(`${folder}/`)) return { body: fileOf(path.slice(folder.length + 1)) };
+    return { status: 404 };
+  });
+  const browser = await openBrowser();
+  const withoutScripts = await openBrowser({ scripts: false });
+  try {
+    const page = await browser.newPage();
+    await page.goto(`${server.url}${folder}`);
+    await page.waitForSelector('#no-scripts', { state: 'visible', timeout: 10000 });
+    assert.match(await page.innerText('body'), /^brinkhoef\s+The page’s scripts did not run: add a slash to the end of the address if it lacks one \(…\/brinkhoef\/\); otherwise .*\.$/s);
+    // With the slash, the same server serves the demo.
+    await page.goto(`${server.url}${folder}/`);
+    await waitInPage(page, 'the page to load with the slash', () => window.brinkhoef.phase === 'ready', 30);
+    assert.equal(await page.isVisible('#no-scripts'), false);
+
+    const off = await withoutScripts.newPage();
+    await off.goto(`${server.url}${folder}/index.html`);
+    assert.equal(await off.innerText('body'), 'brinkhoef\n\nThe demo runs on JavaScript: allow it for this site and reload the page.');
+
+    // Browsers run no module that comes as another type than a script's; the classic script
+    // runs all the same, and says so.
+    const plain = await serve(site, (path) => (path.endsWith('.js') && path !== '/no-modules.js' ? { type: 'text/plain' } : null));
+    try {
+      await page.goto(`${plain.url}/index.html`);
+      await waitInPage(page, 'the page to give up on its modules', () => window.brinkhoef?.phase === 'failed', 10);
+      assert.deepEqual(await page.evaluate(() => window.brinkhoef.notices),
+        ["The page's modules did not run: reload it; if this stays, the server lacks some of the page's files or does not send them as text/javascript."]);
+      assert.equal(await page.textContent('#prompt'), 'The demo cannot start here.');
+      assert.doesNotMatch(await page.innerText('body'), /loading|click|scripts did not run/);
+    } finally {
+      await plain.close();
+    }
+  } finally {
+    await browser.close();
+    await withoutScripts.close();
+    await server.close();
   }
 });
 
@@ -157,12 +276,13 @@ test('music missing, undecodable or cut short: one sentence on the card, and bes
   }
 });
 
-test('a data file the demo cannot use: one sentence naming it and what is missing, while the demo plays', async () => {
+test('a data file the demo cannot use: one sentence naming it and what is missing, while the demo plays; "Try again" once it has ended', async () => {
   const cases = [
     { path: '/data/glyphs.bin', answer: { cutTo: 1000 }, says: /^font: data\/glyphs\.bin: the glyph table is cut short; the pages are shown without text$/ },
     { path: '/data/glyphs.bin', answer: glyphsFromCode65535(), says: /^font: data\/glyphs\.bin: the glyph table holds codes 65535 to 65629, where 32 to 126 are needed; the pages are shown without text$/ },
     { path: '/data/base.tga', answer: noise(614418), says: /^cannot use data\/base\.tga: .+; the band behind the text stays black$/ },
-    { path: '/data/base.tga', answer: { status: 404 }, says: /^base\.tga: the server answered 404; the band behind the text stays black$/ },
+    { path: '/data/base.tga', answer: { status: 404 }, says: /^base\.tga: the server answered 404; the band behind the text stays black$/, mend: true },
+    { path: '/data/glyphs.bin', answer: { body: webPage, type: 'text/html' }, says: /^glyphs\.bin: the server answered with a web page \(\d+ bytes\) instead of the file; the pages are shown without text$/ },
     { path: '/data/texture.tga', answer: half('data/texture.tga'), says: /^cannot use data\/texture\.tga: .+; the warped texture is left out$/ },
     { path: '/data/26.sv', answer: half('data/26.sv'), says: /^cannot use data\/26\.sv: .+; its scene shows only its background$/ },
     { path: '/data/feto2.sv', answer: noise(8068), says: /^cannot use data\/feto2\.sv: .+; its scene shows only its background$/ },
@@ -182,6 +302,18 @@ test('a data file the demo cannot use: one sentence naming it and what is missin
       assert.equal(said.length, 1, `${what}: ${said.join(' | ')}`);
       assert.match(said[0], c.says, what);
       assert.ok(await page.isVisible('#notices'), what);
+      // Fetching again cannot change what plays.
+      assert.equal(await page.isVisible('#retry'), false, `${what}: "Try again" while the demo plays`);
+      if (c.mend) {
+        await page.keyboard.press('Escape');
+        await waitInPage(page, `the end screen (${what})`, () => window.brinkhoef.phase === 'ended', 10);
+        assert.ok(await page.isVisible('#retry'), `${what}: "Try again" on the end screen`);
+        broken = null;
+        await page.click('#retry');
+        await waitInPage(page, `the page to load once mended (${what})`,
+          () => window.brinkhoef.phase === 'ready' && window.brinkhoef.notices.length === 0, 30);
+        assert.equal(await page.isVisible('#retry'), false, `${what}: "Try again" once mended`);
+      }
       await page.close();
     }
   } finally {

@@ -1,7 +1,7 @@
 // The page as a person meets it: the start screen, the gesture that starts the demo with its
 // music, full screen, Escape and the end screen that starts it again, the browser's shortcuts
-// left alone, a touch screen, muting, a hidden tab, the message box of an audio start that
-// fails, and a site whose policy forbids eval.
+// left alone, a touch screen, muting, the keyboard's focus, small windows, a hidden tab, the
+// message box of an audio start that fails, and a site whose policy forbids eval.
 import assert from 'node:assert/strict';
 import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -119,7 +119,9 @@ test('on a touch screen the page speaks of taps, a tap anywhere starts the demo,
 });
 
 test('under a policy that lets only the site\'s own scripts and WebAssembly run, without eval, the demo plays', async () => {
-  const strict = await serve(site, () => null, { 'Content-Security-Policy': "script-src 'self' 'wasm-unsafe-eval'" });
+  // All the page needs, and nothing more (the icon is the empty one of the document).
+  const policy = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'; style-src 'self'; img-src data:";
+  const strict = await serve(site, () => null, { 'Content-Security-Policy': policy });
   const browser = await openBrowser({ autoplay: true });
   try {
     const page = await browser.newPage();
@@ -206,6 +208,85 @@ test('M and the sound button mute the music as it plays on; the buttons fade whi
   }
 });
 
+test('from the keyboard: the focused button shows, over the playing demo too, and keeps the focus', async () => {
+  const browser = await openBrowser({ autoplay: true });
+  try {
+    const page = await runningDemo(browser);
+    const controls = () => getComputedStyle(document.getElementById('controls')).opacity;
+    await waitInPage(page, 'the buttons to fade out while the demo plays', (o) => eval(o)() === '0', 20, `(${controls})`);
+    await page.keyboard.press('Tab');
+    const focused = () => page.evaluate(() => {
+      const element = document.activeElement;
+      const style = getComputedStyle(element);
+      return { id: element.id, ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0 };
+    });
+    assert.deepEqual(await focused(), { id: 'sound', ring: true }, 'after Tab');
+    await waitInPage(page, 'the buttons back with the focus', (o) => eval(o)() === '1', 10, `(${controls})`);
+    // Once the pointer's time is over, they stay while the focus is there.
+    await waitInPage(page, 'the pointer\'s time to be over', () => document.getElementById('stage').classList.contains('idle'), 10);
+    assert.equal(await page.evaluate(controls), '1', 'the buttons once the pointer\'s time is over');
+
+    await page.keyboard.press('Enter');
+    assert.equal(await page.evaluate(() => window.brinkhoef.muted), true, 'after Enter on the sound button');
+    assert.deepEqual(await focused(), { id: 'sound', ring: true }, 'after Enter');
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await focused(), { id: 'fullscreen', ring: true }, 'after a second Tab');
+    assert.equal(await page.evaluate(() => window.brinkhoef.phase), 'running');
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('in a small window the title and the buttons stay apart, and what does not fit scrolls', async () => {
+  const sizes = [{ width: 320, height: 256 }, { width: 240, height: 150, ratio: 2 }];  // the second: 480x300 at 200 %
+  const addresses = [
+    ['the start screen', '', 'ready'],
+    ['a page that cannot start', '', 'failed', '/brinkhoef.wasm'],
+    ['an address of 1500 words', `?scale=${encodeURIComponent('word '.repeat(1500))}`, 'refused'],
+  ];
+  const server404 = await serve(site, (path) => (path === '/brinkhoef.wasm' ? { status: 404 } : null));
+  try {
+    for (const size of sizes) {
+      const browser = await openBrowser({ window: size });
+      try {
+        for (const [what, query, phase, missing] of addresses) {
+          const where = `${what} at ${size.width}x${size.height}`;
+          const page = await browser.newPage();
+          await page.goto(`${(missing ? server404 : server).url}/index.html${query}`);
+          await waitInPage(page, `the page to be ${phase} (${where})`, (p) => window.brinkhoef.phase === p, 30, phase);
+          const layout = await page.evaluate(() => {
+            const box = (element) => element.getBoundingClientRect();
+            const title = box(document.querySelector('#start h1'));
+            const buttons = [...document.querySelectorAll('button')].filter((b) => b.checkVisibility()).map((b) => [b.id, box(b)]);
+            const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+            const stage = document.getElementById('stage');
+            const titleTop = title.top;
+            stage.scrollTop = stage.scrollHeight;
+            const last = [...document.querySelectorAll('#start > *, #notices > *')].filter((e) => e.checkVisibility()).pop();
+            return {
+              covering: buttons.filter(([, b]) => meets(b, title)).map(([id]) => id),
+              buttons: buttons.map(([id]) => id),
+              titleTop,
+              lastBottom: box(last).bottom,
+              height: innerHeight,
+            };
+          });
+          assert.deepEqual(layout.covering, [], `${where}: buttons over the title`);
+          assert.ok(layout.buttons.includes('sound') || phase !== 'ready', `${where}: the sound button`);
+          assert.ok(layout.titleTop >= 0, `${where}: the title cut off at ${layout.titleTop}`);
+          assert.ok(layout.lastBottom <= layout.height + 0.5, `${where}: the end out of reach (${layout.lastBottom} in ${layout.height})`);
+          await page.close();
+        }
+      } finally {
+        await browser.close();
+      }
+    }
+  } finally {
+    await server404.close();
+  }
+});
+
 test('a hidden tab shows nothing new while the demo goes on; shown again, it draws again', async () => {
   const browser = await openBrowser({ autoplay: true });
   try {
@@ -230,11 +311,12 @@ test('a hidden tab shows nothing new while the demo goes on; shown again, it dra
   }
 });
 
-test('an audio start that fails shows its message box, then the end screen', async () => {
+test('an audio start that fails shows its message box, which keeps the focus, then the end screen', async () => {
   const cases = [
     {
       what: 'an undecodable music file',
       site: 'broken',
+      close: (page) => page.click('#message-ok'),
       prepare: async () => {},
       text: "Can't play the file",
       beside: 'music.mp3: the browser cannot decode it as music (17 bytes that are no MP3 it knows)',
@@ -243,6 +325,8 @@ test('an audio start that fails shows its message box, then the end screen', asy
     {
       what: 'no audio output',
       site: 'real',
+      // As the OK button does.
+      close: (page) => page.keyboard.press('Escape'),
       prepare: (page) => page.addInitScript(() => {
         window.AudioContext = function AudioContext() { throw new Error('no audio device'); };
       }),
@@ -268,8 +352,13 @@ test('an audio start that fails shows its message box, then the end screen', asy
       assert.equal(await page.evaluate(() => window.brinkhoef.exitCode), 0, c.what);
       assert.equal(await visible(page, '#end'), false, `the end screen behind the box (${c.what})`);
       assert.equal(await page.evaluate(() => window.brinkhoef.presents), 0, `frames shown (${c.what})`);
+      // Nothing behind the box takes the focus.
+      for (const keys of ['Tab', 'Tab', 'Shift+Tab']) {
+        await page.keyboard.press(keys);
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'message-ok', `${c.what}: the focus after ${keys}`);
+      }
 
-      await page.click('#message-ok');
+      await c.close(page);
       await waitInPage(page, `the end screen (${c.what})`, () => window.brinkhoef.phase === 'ended', 10);
       assert.ok(await visible(page, '#end'), c.what);
       assert.equal(await visible(page, '#message'), false, c.what);

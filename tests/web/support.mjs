@@ -24,11 +24,12 @@ const types = {
 // with their length. override(path) may answer a path otherwise, or return null:
 //   a Buffer                    other bytes
 //   { status }                  that status and no body
-//   { body, cutTo, bytesPerSecond, stallAfter }
-//                               the body (the file's own where none is given), cut to that
-//                               many bytes, sent at that rate, or sent up to stallAfter bytes
-//                               and then nothing, the connection held open; the length always
-//                               that of the whole body, as a server's would be
+//   { body, type, cutTo, bytesPerSecond, stallAfter }
+//                               the body (the file's own where none is given) as that type
+//                               (by default the path's), cut to that many bytes, sent at
+//                               that rate, or sent up to stallAfter bytes and then nothing,
+//                               the connection held open; the length always that of the whole
+//                               body, as a server's would be
 // override may change between requests: the page's "try again" meets the new answer.
 // headers go with every answer (a Content-Security-Policy, say).
 export async function serve(directory, override = () => null, headers = {}) {
@@ -65,7 +66,7 @@ export async function serve(directory, override = () => null, headers = {}) {
     if (answer.cutTo !== undefined) body = body.subarray(0, answer.cutTo);
     response.writeHead(200, {
       ...headers,
-      'Content-Type': types[extname(path)] ?? 'application/octet-stream',
+      'Content-Type': answer.type ?? types[extname(path)] ?? 'application/octet-stream',
       'Content-Length': body.length,
     });
     if (!answer.bytesPerSecond && answer.stallAfter === undefined) {
@@ -102,15 +103,16 @@ export async function serve(directory, override = () => null, headers = {}) {
 // touch: a phone's screen, touch and coarse pointer. window: { width, height, ratio }, the
 // window's size in CSS pixels and its device pixel ratio (by default 960x600 at 1).
 // backForwardCache: pages kept on the way away and restored on the way back, as a visitor's
-// browser keeps them (playwright turns that off).
-export async function openBrowser({ autoplay = false, touch = false, window = null, backForwardCache = false } = {}) {
+// browser keeps them (playwright turns that off). scripts: false, a browser with JavaScript
+// switched off.
+export async function openBrowser({ autoplay = false, touch = false, window = null, backForwardCache = false, scripts = true } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'brinkhoef-chromium-'));
   const args = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   if (autoplay) args.push('--autoplay-policy=no-user-gesture-required');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.BRINKHOEF_CHROMIUM ?? '/usr/bin/chromium',
-    headless: true, args,
+    headless: true, args, javaScriptEnabled: scripts,
     ...(backForwardCache ? { ignoreDefaultArgs: ['--disable-back-forward-cache'] } : {}),
     ...(touch ? { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 }
       : { viewport: { width: window?.width ?? 960, height: window?.height ?? 600 }, deviceScaleFactor: window?.ratio ?? 1 }),

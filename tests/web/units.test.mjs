@@ -1,12 +1,12 @@
 // The page's pure modules under node, without a browser: the address's words, amounts and
 // times as the sentences give them, the MP3 header's announced length, the notice a line of
-// the engine makes, and what the card says of a load.
+// the engine makes, what the card says of a load, and a server's web page in a file's place.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { addressWords, linkMoment } from '../../web/address.js';
 import { amount, duration, size } from '../../web/format.js';
-import { progressOf } from '../../web/loading.js';
+import { isWebPage, progressOf } from '../../web/loading.js';
 import { announcedLength } from '../../web/mp3.js';
 import { noticeOfLine } from '../../web/notices.js';
 
@@ -120,4 +120,22 @@ test('the card counts what has arrived, music apart, the whole once every length
       { text: 'loading… music 4.5 of 4.5 MB · the rest 91 of 203 KB · decoding the music…', bar: { value: 4548956, max: 4660832 } }],
   ];
   for (const [what, files, want] of cases) assert.deepEqual(progressOf(files), want, what);
+});
+
+test('a web page in a file\'s place is known by its type or, under another type, by how it begins', () => {
+  const bytes = (text) => new TextEncoder().encode(text);
+  const page = bytes('<!DOCTYPE html>\n<html><body>Not found</body></html>');
+  const cases = [
+    ['text/html; charset=utf-8', bytes('{}'), true],
+    ['TEXT/HTML', new Uint8Array(0), true],
+    [null, page, true],
+    ['application/wasm', page, true],
+    ['text/javascript', bytes('\uFEFF \r\n\t<HTML lang="en">'), true],
+    ['text/javascript', bytes('export default function createBrinkhoef() {}'), false],
+    ['text/javascript', bytes('// <html> in a comment\n'), false],
+    ['application/wasm', new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]), false],
+    ['text/htmlx', bytes('GIF89a'), false],
+    [null, new Uint8Array(0), false],
+  ];
+  for (const [type, body, want] of cases) assert.equal(isWebPage(type, body), want, `${type}: ${new TextDecoder().decode(body).slice(0, 20)}`);
 });
