@@ -14,7 +14,8 @@ void stepFrameLoop(FrameTimes* times)
 {
     if (warmUpLeft > 0) {
         // The music is already playing while these black frames show; demo time 0 comes after.
-        displayPresent(outputFrame);
+        // Nothing is drawn into the frame before the first compose.
+        displayPresent(outputFrame, {});
         if (--warmUpLeft == 0)
             demo.startClock();
         return;
@@ -25,9 +26,9 @@ void stepFrameLoop(FrameTimes* times)
     FrameTimes unused;
     FrameTimes& sum = times ? *times : unused;
     const Clock::time_point t0 = Clock::now();
-    demo.compose(outputFrame);
+    const std::span<const PictureArea> changed = demo.compose(outputFrame);
     const Clock::time_point t1 = Clock::now();
-    displayPresent(outputFrame);
+    displayPresent(outputFrame, changed);
     const Clock::time_point t2 = Clock::now();
     demo.update();
     const Clock::time_point t3 = Clock::now();
