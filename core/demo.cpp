@@ -61,6 +61,7 @@ void Demo::init(int frameWidth, int frameHeight)
     pageIndex = 0;
     pageCountdown = firstPageSeconds;
     bandBuilt = false;
+    windowScene = nullptr;
     pendingChanges.clear();
     composedInto = nullptr;
 }
@@ -84,7 +85,11 @@ void Demo::update()
     Scene* scene = scenes[partToScene[currentPart]];
     scene->update(time);
     scene->render(effectWindow);
-    pendingChanges.add(effectWindowArea);
+    // Where the window held another scene's picture (the first render, a new part), all of
+    // it is new.
+    const PictureArea inWindow = scene == windowScene ? scene->lastRenderChanged() : PictureArea{0, 0, 256, 256};
+    windowScene = scene;
+    pendingChanges.add({effectWindowX + inWindow.x, effectWindowY + inWindow.y, inWindow.width, inWindow.height});
 
     Pixel* band = demoFrame + std::size_t(width) * bandTop;
     const int budget = revealCounter >> 2;

@@ -30,6 +30,8 @@ struct Demo {
     const Pixel* bandPicture = nullptr;
     std::int32_t bandPage = 0;
     std::int32_t bandTyped = 0;
+    // The scene whose render the effect window holds; null before the first.
+    Scene* windowScene = nullptr;
     // The parts of the output frame that the next compose changes (frame pixels); those the
     // last compose wrote; and the frame it wrote them into (a compose into any other writes
     // all it owns).

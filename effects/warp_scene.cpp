@@ -26,3 +26,9 @@ void WarpScene::render(Pixel* effectWindow)
     if (warpTexture)
         drawWarpCells(effectWindow);
 }
+
+PictureArea WarpScene::lastRenderChanged() const
+{
+    // The texture seen anew through the grid, in every pixel of the window.
+    return warpTexture ? PictureArea{0, 0, 256, 256} : PictureArea{};
+}
