@@ -56,6 +56,7 @@ bool NullWindowSystem::createPicture(const DisplayFormat& format, int width, int
         return false;
     pitch_ = width * (format.bits / 8);
     picture_.assign(std::size_t(pitch_) * height, 0);
+    pictureNew_ = true;
     obtained = format;
     return true;
 }
@@ -71,10 +72,12 @@ WindowEvent NullWindowSystem::nextEvent()
     return WindowEvent::none;
 }
 
-bool NullWindowSystem::lockPicture(std::uint8_t*& pixels, int& pitch)
+bool NullWindowSystem::lockScreen(Picture& picture)
 {
-    pixels = picture_.data();
-    pitch = pitch_;
+    picture.pixels = picture_.data();
+    picture.pitch = pitch_;
+    picture.fresh = pictureNew_;
+    pictureNew_ = false;
     return true;
 }
 

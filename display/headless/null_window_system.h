@@ -33,7 +33,9 @@ public:
     WindowEvent nextEvent() override;
     void waitForEvent(int) override {}
     void yield() override {}
-    bool lockPicture(std::uint8_t*& pixels, int& pitch) override;
+    // The same block every frame, holding what was written into it: the display writes only
+    // what changed, as on a screen that keeps what it shows.
+    bool lockScreen(Picture& picture) override;
     void unlockPicture() override {}
     // When recording, writes the picture; false for a frame that cannot be written, with
     // failure() naming the file and the cause.
@@ -54,6 +56,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int pitch_ = 0;
+    bool pictureNew_ = true;
     std::vector<std::uint8_t> picture_;
 };
 
