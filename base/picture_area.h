@@ -39,7 +39,7 @@ inline PictureArea clipArea(const PictureArea& a, const PictureArea& b)
 // last area grows to hold the new one (more pixels than changed, never fewer).
 class AreaList {
 public:
-    static constexpr int capacity = 16;
+    static constexpr int capacity = 48;  // a frame of the demo: a mesh's 32 strips, the lines typed, the band
 
     void add(const PictureArea& area)
     {

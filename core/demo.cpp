@@ -87,9 +87,13 @@ void Demo::update()
     scene->render(effectWindow);
     // Where the window held another scene's picture (the first render, a new part), all of
     // it is new.
-    const PictureArea inWindow = scene == windowScene ? scene->lastRenderChanged() : PictureArea{0, 0, 256, 256};
+    if (scene == windowScene) {
+        for (const PictureArea& a : scene->lastRenderChanged())
+            pendingChanges.add({effectWindowX + a.x, effectWindowY + a.y, a.width, a.height});
+    } else {
+        pendingChanges.add(effectWindowArea);
+    }
     windowScene = scene;
-    pendingChanges.add({effectWindowX + inWindow.x, effectWindowY + inWindow.y, inWindow.width, inWindow.height});
 
     Pixel* band = demoFrame + std::size_t(width) * bandTop;
     const int budget = revealCounter >> 2;

@@ -20,12 +20,21 @@ Mat3 meshRotation;
 
 namespace {
 
-// Per instance, the part of the window its last render filled faces in, and what that render
-// changed.
-PictureArea facesDrawn[meshInstanceCount];
-PictureArea lastChanged[meshInstanceCount];
-
 constexpr int windowSize = 256;
+
+// Where faces were filled, strip by strip of the window's rows: per strip the columns the
+// faces reaching into it cover, which follows the mesh's outline closely enough for the
+// present to leave most of the clear background alone.
+constexpr int stripRows = 8;
+constexpr int stripCount = windowSize / stripRows;
+struct Outline {
+    PictureArea strips[stripCount];
+};
+
+// Per instance, the outline of its last render's faces, and what that render changed.
+Outline facesDrawn[meshInstanceCount];
+AreaList lastChanged[meshInstanceCount];
+
 constexpr Pixel clearColour = 0x002F1F3F;
 constexpr double eyeDistance = 256.0;
 constexpr double depthScale = 10.0;
@@ -76,10 +85,21 @@ PictureArea reachOf(const Triangle2D& tri)
     return clipArea({left, top, right - left, bottom - top}, {0, 0, windowSize, windowSize});
 }
 
-// Returns the part of the window the filled faces reach.
-PictureArea drawFaces(const Mesh& mesh, const MeshInstance& instance, Pixel* effectWindow)
+// Adds what a fill may write to the outline.
+void addToOutline(Outline& outline, const PictureArea& reach)
 {
-    PictureArea drawn;
+    if (reach.empty())
+        return;
+    for (int s = reach.y / stripRows; s <= (reach.y + reach.height - 1) / stripRows; ++s) {
+        const PictureArea strip{0, s * stripRows, windowSize, stripRows};
+        outline.strips[s] = boundingArea(outline.strips[s], clipArea(reach, strip));
+    }
+}
+
+// Returns the outline of the filled faces.
+Outline drawFaces(const Mesh& mesh, const MeshInstance& instance, Pixel* effectWindow)
+{
+    Outline drawn;
     const Vec3 light = {0.0f, 0.0f, 1.0f};
     for (std::uint32_t k = 0; k < mesh.faceCount; ++k) {
         const std::uint32_t f = mesh.sortScratch[k] >> 16;
@@ -93,7 +113,7 @@ PictureArea drawFaces(const Mesh& mesh, const MeshInstance& instance, Pixel* eff
             continue;  // a corner at or behind the eye
         const Triangle2D tri = {a.x, a.y, b.x, b.y, c.x, c.y};
         fillTriangle(tri, faceColour(intensity, instance), effectWindow, windowSize, windowSize);
-        drawn = boundingArea(drawn, reachOf(tri));
+        addToOutline(drawn, reachOf(tri));
     }
     return drawn;
 }
@@ -126,7 +146,7 @@ void renderMesh(int instance, Pixel* effectWindow)
 {
     for (int i = 0; i < windowSize * windowSize; ++i)
         effectWindow[i] = clearColour;  // whole words: the fourth byte becomes 0
-    PictureArea drawn;
+    Outline drawn;
     if (const Mesh* mesh = meshSlots[instance]) {
         project(*mesh, meshInstances[instance].scale);
         keyFaces(*mesh);
@@ -134,11 +154,13 @@ void renderMesh(int instance, Pixel* effectWindow)
         drawn = drawFaces(*mesh, meshInstances[instance], effectWindow);
     }
     // The clear takes the faces away from where they were, and they come where they are.
-    lastChanged[instance] = boundingArea(facesDrawn[instance], drawn);
+    lastChanged[instance].clear();
+    for (int s = 0; s < stripCount; ++s)
+        lastChanged[instance].add(boundingArea(facesDrawn[instance].strips[s], drawn.strips[s]));
     facesDrawn[instance] = drawn;
 }
 
-PictureArea meshRenderChanged(int instance)
+std::span<const PictureArea> meshRenderChanged(int instance)
 {
-    return lastChanged[instance];
+    return lastChanged[instance].areas();
 }

@@ -37,7 +37,7 @@ void updateMesh(int instance, float timeSeconds);
 void renderMesh(int instance, Pixel* effectWindow);
 // What the instance's last render changed in a window that held its render before: where
 // its faces were then (cleared now) and where they are now.
-PictureArea meshRenderChanged(int instance);
+std::span<const PictureArea> meshRenderChanged(int instance);
 
 // A registry scene of mesh instance Instance; the object holds nothing itself.
 template <int Instance>
@@ -45,5 +45,5 @@ struct MeshScene : Scene {
     void init() override { loadMeshInstance(Instance); }
     void update(float timeSeconds) override { updateMesh(Instance, timeSeconds); }
     void render(Pixel* effectWindow) override { renderMesh(Instance, effectWindow); }
-    PictureArea lastRenderChanged() const override { return meshRenderChanged(Instance); }
+    std::span<const PictureArea> lastRenderChanged() const override { return meshRenderChanged(Instance); }
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+
 #include "base/picture_area.h"
 #include "base/pixel.h"
 
@@ -14,8 +16,11 @@ struct Scene {
     // Draws into the effect window (256x256, rows of 256), which keeps whatever the last
     // render of any scene left there.
     virtual void render(Pixel* effectWindow) = 0;
-    // The part of the window (in its pixels) that the last render may have changed, where the
-    // window held this scene's render before it; any other picture under it the caller
+    // The parts of the window (in its pixels) that the last render may have changed, where
+    // the window held this scene's render before it; any other picture under it the caller
     // counts as changed whole. By default all of it.
-    virtual PictureArea lastRenderChanged() const { return {0, 0, 256, 256}; }
+    virtual std::span<const PictureArea> lastRenderChanged() const { return wholeEffectWindow; }
+
+protected:
+    static constexpr PictureArea wholeEffectWindow[1] = {{0, 0, 256, 256}};
 };

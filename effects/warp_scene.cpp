@@ -27,8 +27,8 @@ void WarpScene::render(Pixel* effectWindow)
         drawWarpCells(effectWindow);
 }
 
-PictureArea WarpScene::lastRenderChanged() const
+std::span<const PictureArea> WarpScene::lastRenderChanged() const
 {
     // The texture seen anew through the grid, in every pixel of the window.
-    return warpTexture ? PictureArea{0, 0, 256, 256} : PictureArea{};
+    return warpTexture ? std::span<const PictureArea>(wholeEffectWindow) : std::span<const PictureArea>{};
 }

@@ -8,5 +8,5 @@ struct WarpScene : Scene {
     void init() override;
     void update(float timeSeconds) override;
     void render(Pixel* effectWindow) override;
-    PictureArea lastRenderChanged() const override;
+    std::span<const PictureArea> lastRenderChanged() const override;
 };
