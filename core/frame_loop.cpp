@@ -55,7 +55,8 @@ void stepFrameLoop(FrameTimes* times)
 {
     if (warmUpLeft > 0) {
         // The music is already playing while these black frames show; demo time 0 comes after.
-        displayPresent(outputFrame);
+        // Nothing is drawn into the frame before the first compose.
+        displayPresent(outputFrame, {});
         if (--warmUpLeft == 0)
             demo.startClock();
         return;
@@ -66,9 +67,9 @@ void stepFrameLoop(FrameTimes* times)
     FrameTimes unused;
     FrameTimes& sum = times ? *times : unused;
     const Clock::time_point t0 = Clock::now();
-    demo.compose(outputFrame);
+    const std::span<const PictureArea> changed = demo.compose(outputFrame);
     const Clock::time_point t1 = Clock::now();
-    displayPresent(outputFrame);
+    displayPresent(outputFrame, changed);
     const Clock::time_point t2 = Clock::now();
     // What was missed is not drawn: the warp's trail may differ, the timeline does not.
     catchUp(demo, demo.clock.now(), frameTicks(), false);

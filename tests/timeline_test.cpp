@@ -170,7 +170,7 @@ TEST_F(TimelineTest, RevealCounterFollowsThePageUntilItIsCompleteThenRestarts)
     EXPECT_EQ(revealCounter, 0);
 }
 
-TEST_F(TimelineTest, EveryUpdateRefillsTheBandFromTheBackgroundOrBlack)
+TEST_F(TimelineTest, TheBandIsBuiltFromTheBackgroundOrElseBlack)
 {
     std::vector<Pixel> background(640 * 320);
     for (std::size_t i = 0; i < background.size(); ++i)
