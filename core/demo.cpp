@@ -138,11 +138,8 @@ void Demo::skip(std::int64_t now, bool renderScene)
     advanceClock(now);
     // A scene's update computes its state from the time alone, so one that is not rendered
     // need not be updated either.
-    if (renderScene) {
-        Scene* scene = scenes[partToScene[currentPart]];
-        scene->update(time);
-        scene->render(effectWindow);
-    }
+    if (renderScene)
+        drawScene();
     if (pageBudgetUsedUp(pageIndex, revealCounter >> 2))
         revealCounter = roundToInt(pageElapsed * counterUnitsPerSecond);
     switchWhenDue();
@@ -173,6 +170,11 @@ void Demo::rewind()
     pageCountdown = firstPageSeconds;
     std::memset(demoFrame + std::size_t(width) * bandTop, 0, std::size_t(width) * bandHeight * sizeof(Pixel));
     std::memset(effectWindow, 0, effectWindowSize * effectWindowSize * sizeof(Pixel));
+    // Both hold none of what they held: the next update builds the band anew and counts the
+    // window as new, and all of both, black now, is what the next compose writes.
+    bandBuilt = false;
+    windowScene = nullptr;
+    pendingChanges.add({0, bandTop, width, bandHeight});
 }
 
 // Copies one area of the composed picture into out: the band's pixels, and the effect

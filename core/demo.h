@@ -53,10 +53,12 @@ struct Demo {
     // The same, with the clock's reading now (its ticks, as lastCounter) already taken.
     void update(std::int64_t now);
     // The clock step to now and the timeline as update(now) moves them, without drawing the
-    // band; the scene only where renderScene. For catching up on frames nobody sees.
+    // band; the scene only where renderScene, what it changed counted for the next compose. For
+    // catching up on frames nobody sees: the band stays as the last update left it, which the
+    // next update types onto or builds anew.
     void skip(std::int64_t now, bool renderScene);
     // Back to where init left the timeline, the band and the effect window (black), for a
-    // seek; the clock is started again by startClock.
+    // seek; the clock is started again by startClock. The next compose writes all it owns.
     void rewind();
     // Leaves in out, a 640x480 frame, the band (rows 80..399) with the effect window over it
     // (at column 10, row 112); nothing else of out is written. Into the frame it composed

@@ -1,7 +1,9 @@
 // The demo's own account of what it changed, held to the frames it makes with the build's data
 // files: every pixel that differs from the frame before lies in an area the compose reported,
 // and every frame is the one drawn from scratch (the background, the page up to its budget,
-// the effect window over them), although the band is drawn a few characters at a time.
+// the effect window over them), although the band is drawn a few characters at a time. Then
+// the same through the frame loop and the display onto a screen that keeps what it shows,
+// across the steps that update without drawing: catch-ups, a start at a moment, seeks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "core/frame_loop.h"
 #include "core/pages.h"
 #include "core/winmain.h"
+#include "display/display.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/recording_window_system.h"
 
 namespace {
 
@@ -80,7 +85,7 @@ bool inside(std::span<const PictureArea> areas, int x, int y)
 
         const int page = pageIndex, budget = revealCounter >> 2;
         clock.counter += steps[n];
-        demo.update();
+        demo.update(clock.counter);  // the counter itself, which may go back, as the demo's clock never does
         std::memcpy(bandAfresh.data(), demo.background, bandAfresh.size() * sizeof(Pixel));
         drawPage(bandAfresh.data(), page, budget);
         const int typed = std::clamp(budget, 0, pageCharacters(page));
@@ -108,4 +113,120 @@ TEST(DemoChangesDeathTest, EveryChangedPixelIsReportedAndEveryFrameIsTheOneDrawn
     steps.push_back(-300);
     steps.insert(steps.end(), 30, 60);
     EXPECT_EXIT(checkFrames(steps), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// The frame loop as the program runs it, on a screen of the frame's size that keeps what it
+// shows, and a clock of 600 ticks a second at 60 frames a second.
+struct Loop {
+    RecordingWindowSystem screen;
+    RecordingPlatform clock;
+    Scaler scaler;
+    PixelConverter convert = nullptr;
+    std::vector<Pixel> expected = std::vector<Pixel>(std::size_t(frameWidth) * frameHeight);
+    std::vector<std::uint8_t> scaled;
+    long frame = 0;  // steps taken, for the messages
+
+    // Starts the demo where a run is startAt nanoseconds after the music began, as the program
+    // does with --start.
+    explicit Loop(std::int64_t startAt)
+    {
+        std::filesystem::current_path(BRINKHOEF_BINARY_DIR);  // its data/
+        clock.frequency = 600;
+        installPlatform(clock);
+        screen.keepsPicture = true;
+        screen.events = {WindowEvent::focusGained};
+        displayUseWindowSystem(screen);
+        displaySetOptions({});
+        int exitCode = 0;
+        if (!bringUpDemo(exitCode, startAt))
+            fail(0, "start-up failed");
+        if (!demo.background)
+            fail(0, "no background picture in " BRINKHOEF_BINARY_DIR "/data");
+        startFrameLoopAt(startAt, 60);
+        convert = chooseConverter(32, 0xFF0000, 0xFF00, 0xFF, 0);
+        scaler.plan(ScaleMode::sharp, frameWidth, frameHeight, frameWidth, frameHeight);
+        scaled.resize(std::size_t(screen.pitch) * frameHeight);
+    }
+
+    // One pass of the loop, ticks after the last, and what it must show: the frame black in
+    // the warm-up, else the band as the demo holds it drawn here from scratch with the effect
+    // window over it; and the screen, where it was shown, that whole frame scaled.
+    void step(std::int64_t ticks = 10)
+    {
+        std::fill(expected.begin(), expected.end(), Pixel(0));
+        if (!warmingUp()) {
+            Pixel* band = expected.data() + 640 * 80;
+            if (demo.bandBuilt) {
+                if (demo.bandPicture)
+                    std::memcpy(band, demo.bandPicture, std::size_t(640) * 320 * sizeof(Pixel));
+                drawPage(band, demo.bandPage, demo.bandTyped);
+            }
+            for (int y = 0; y < 256; ++y)
+                std::memcpy(&expected[std::size_t(112 + y) * 640 + 10], demo.effectWindow + y * 256,
+                            256 * sizeof(Pixel));
+        }
+        const int presents = screen.presents;
+        clock.counter += ticks;
+        stepFrameLoop();
+        ++frame;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (outputFrame[i] != expected[i])
+                fail(frame, "pixel (" + std::to_string(i % 640) + ", " + std::to_string(i / 640) +
+                                ") of the frame is not the one drawn from scratch");
+        if (screen.presents == presents)
+            return;
+        scaler.scale(outputFrame, convert, 4, scaled.data(), screen.pitch);
+        for (int y = 0; y < frameHeight; ++y) {
+            const std::size_t row = std::size_t(y) * std::size_t(screen.pitch);
+            if (std::memcmp(&screen.picture[row], &scaled[row], std::size_t(screen.rowBytes)) != 0)
+                fail(frame, "screen row " + std::to_string(y) + " is not the frame's: a change went unreported");
+        }
+    }
+    void steps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            step();
+    }
+};
+
+constexpr std::int64_t second = 1000000000;
+
+[[noreturn]] void runTheLoopThroughEveryGap()
+{
+    // Started 4.5 s after the music, 3.33 s into the first part (the mesh of 26.sv, page 0
+    // typing), as --start does: caught up from the start.
+    Loop loop(4 * second + second / 2);
+    loop.steps(60);
+    // A paused window: the loop goes on unshown.
+    loop.screen.events = {WindowEvent::focusLost};
+    loop.steps(20);
+    loop.screen.events = {WindowEvent::focusGained};
+    loop.steps(20);
+    // Stalls, each caught up on the next pass without drawing: into the warp part, from it into
+    // the mesh of feto2.sv, further on the same page; eight pages on to the same page, where
+    // less of it is typed than the band holds, then where more is; and a whole round of parts
+    // on, the window still holding that mesh's picture from before.
+    for (const int seconds : {8, 14, 2, 111, 113, 42}) {
+        loop.step(std::int64_t(seconds) * 600);
+        loop.steps(40);
+    }
+    // Seeks during play: back past the warm-up to page 0; forward on the same page, more of it
+    // typed; back into the warm-up from the first part, whose scene the window still holds;
+    // forward into a warp part, drawn from the last mesh picture before it; into a mesh part.
+    for (const std::int64_t at : {5 * second / 2, 5 * second, second / 2, 15 * second, 40 * second}) {
+        seekDemo(at, 60);
+        loop.steps(110);
+    }
+    std::exit(0);
+}
+
+}  // namespace
+
+TEST(DemoChangesDeathTest, ThroughTheLoopTheScreenIsEveryFrameWholeAfterCatchUpsStartsAndSeeks)
+{
+    if (!BRINKHOEF_DATA_BUILT)
+        GTEST_SKIP() << "this build has no data files to run the demo on";
+    EXPECT_EXIT(runTheLoopThroughEveryGap(), ::testing::ExitedWithCode(0), "");
 }
