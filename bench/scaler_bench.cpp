@@ -1,8 +1,8 @@
 // The scaler on the screens the live figures are taken at, in each mode and at each CPU level:
 // a 640x480 frame of random pixels scaled and converted onto the whole screen (a new screen:
 // every pixel written), and onto a screen that keeps what it shows after a frame that changed
-// as the demo's do (the 256x256 effect window and a line of text), each beside a memcpy of the
-// whole screen's bytes. x_memcpy is the median ratio of rounds of one scale and one memcpy.
+// where the demo's do, told where (the 256x256 effect window and a few characters of text),
+// each beside a memcpy of the whole screen's bytes. x_memcpy is the median ratio of rounds of one scale and one memcpy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,15 +35,15 @@ std::vector<Pixel> randomFrame(unsigned seed)
     return frame;
 }
 
-// The effect window and a line of the page beside it drawn anew.
+// What the demo changes in a frame: the effect window and a few characters of the page beside it.
+constexpr PictureArea demoChanges[] = {{10, 112, 256, 256}, {340, 200, 40, 32}};
+
 void changeAsTheDemoDoes(std::vector<Pixel>& frame, std::mt19937& random)
 {
-    for (int y = 112; y < 368; ++y)
-        for (int x = 10; x < 266; ++x)
-            frame[std::size_t(y) * frameWidth + std::size_t(x)] = Pixel(random());
-    for (int y = 200; y < 232; ++y)
-        for (int x = 340; x < 380; ++x)
-            frame[std::size_t(y) * frameWidth + std::size_t(x)] = Pixel(random());
+    for (const PictureArea& a : demoChanges)
+        for (int y = a.y; y < a.y + a.height; ++y)
+            for (int x = a.x; x < a.x + a.width; ++x)
+                frame[std::size_t(y) * frameWidth + std::size_t(x)] = Pixel(random());
 }
 
 void measure(benchmark::State& state, const std::function<void()>& scaleOnce, std::vector<std::uint8_t>& screen,
@@ -82,13 +82,16 @@ void scaleBenchmark(benchmark::State& state, ScaleMode mode, Screen size, const 
     changeAsTheDemoDoes(frames[1], random);
     Scaler scaler;
     scaler.plan(mode, frameWidth, frameHeight, size.width, size.height, kernels);
-    scaler.scale(frames[0].data(), convert, bytes, screen.data(), pitch, true);
+    scaler.scale(frames[0].data(), convert, bytes, screen.data(), pitch);
     int next = 1;
     measure(
         state,
         [&] {
             // Frames that differ where the demo's do, in turn.
-            scaler.scale(frames[next].data(), convert, bytes, screen.data(), pitch, !changesOnly);
+            if (changesOnly)
+                scaler.scale(frames[next].data(), demoChanges, convert, bytes, screen.data(), pitch, false);
+            else
+                scaler.scale(frames[next].data(), convert, bytes, screen.data(), pitch);
             next ^= 1;
         },
         screen, copy);

@@ -1,5 +1,6 @@
 #include "core/demo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -54,6 +55,10 @@ void Demo::init(int frameWidth, int frameHeight)
     pageElapsed = 0.0f;
     pageIndex = 0;
     pageCountdown = firstPageSeconds;
+    bandBuilt = false;
+    windowScene = nullptr;
+    pendingChanges.clear();
+    composedInto = nullptr;
 }
 
 void Demo::startClock()
@@ -72,6 +77,24 @@ void Demo::advanceClock(std::int64_t now)
     lastCounter = now;
 }
 
+// The current part's scene at the demo's time, into the effect window; what it changed goes
+// into the next compose, whether the band is drawn in this step or not.
+void Demo::drawScene()
+{
+    Scene* scene = scenes[partToScene[currentPart]];
+    scene->update(time);
+    scene->render(effectWindow);
+    // Where the window held another scene's picture (the first render, a new part, a render
+    // after a seek), all of it is new.
+    if (scene == windowScene) {
+        for (const PictureArea& a : scene->lastRenderChanged())
+            pendingChanges.add({effectWindowX + a.x, effectWindowY + a.y, a.width, a.height});
+    } else {
+        pendingChanges.add(effectWindowArea);
+    }
+    windowScene = scene;
+}
+
 void Demo::update()
 {
     update(clock.now());
@@ -81,19 +104,31 @@ void Demo::update(std::int64_t now)
 {
     advanceClock(now);
 
-    Scene* scene = scenes[partToScene[currentPart]];
-    scene->update(time);
-    scene->render(effectWindow);
+    drawScene();
 
     Pixel* band = demoFrame + std::size_t(width) * bandTop;
-    const std::size_t bandBytes = std::size_t(width) * bandHeight * sizeof(Pixel);
-    if (background)
-        std::memcpy(band, background, bandBytes);
-    else
-        std::memset(band, 0, bandBytes);  // still cleared, or the text would pile up
-
-    if (drawPage(band, pageIndex, revealCounter >> 2))
+    const int budget = revealCounter >> 2;
+    const int typed = std::clamp(budget, 0, pageCharacters(pageIndex));
+    // A glyph lightens what lies under it, so text drawn over itself comes out lighter: the
+    // band is built anew unless it holds this page's first characters on this picture.
+    if (!bandBuilt || bandPicture != background || bandPage != pageIndex || typed < bandTyped) {
+        const std::size_t bandBytes = std::size_t(width) * bandHeight * sizeof(Pixel);
+        if (background)
+            std::memcpy(band, background, bandBytes);
+        else
+            std::memset(band, 0, bandBytes);  // still cleared, or the text would pile up
+        bandBuilt = true;
+        bandPicture = background;
+        bandPage = pageIndex;
+        bandTyped = 0;
+        pendingChanges.add({0, bandTop, width, bandHeight});
+    }
+    AreaList typedAreas;
+    if (typePage(band, pageIndex, bandTyped, budget, &typedAreas))
         revealCounter = roundToInt(pageElapsed * counterUnitsPerSecond);
+    bandTyped = typed;
+    for (const PictureArea& a : typedAreas.areas())
+        pendingChanges.add({a.x, a.y + bandTop, a.width, a.height});
 
     switchWhenDue();
 }
@@ -103,11 +138,8 @@ void Demo::skip(std::int64_t now, bool renderScene)
     advanceClock(now);
     // A scene's update computes its state from the time alone, so one that is not rendered
     // need not be updated either.
-    if (renderScene) {
-        Scene* scene = scenes[partToScene[currentPart]];
-        scene->update(time);
-        scene->render(effectWindow);
-    }
+    if (renderScene)
+        drawScene();
     if (pageBudgetUsedUp(pageIndex, revealCounter >> 2))
         revealCounter = roundToInt(pageElapsed * counterUnitsPerSecond);
     switchWhenDue();
@@ -138,16 +170,54 @@ void Demo::rewind()
     pageCountdown = firstPageSeconds;
     std::memset(demoFrame + std::size_t(width) * bandTop, 0, std::size_t(width) * bandHeight * sizeof(Pixel));
     std::memset(effectWindow, 0, effectWindowSize * effectWindowSize * sizeof(Pixel));
+    // Both hold none of what they held: the next update builds the band anew and counts the
+    // window as new, and all of both, black now, is what the next compose writes.
+    bandBuilt = false;
+    windowScene = nullptr;
+    pendingChanges.add({0, bandTop, width, bandHeight});
 }
 
-void Demo::compose(Pixel* out) const
+// Copies one area of the composed picture into out: the band's pixels, and the effect
+// window's where it lies over them.
+static void copyComposed(const Demo& demo, Pixel* out, const PictureArea& reported)
 {
-    const std::size_t bandStart = std::size_t(width) * bandTop;
-    std::memcpy(out + bandStart, demoFrame + bandStart,
-                std::size_t(width) * bandHeight * sizeof(Pixel));
-    for (int y = 0; y < effectWindowSize; ++y)
-        std::memcpy(out + std::size_t(effectWindowY + y) * width + effectWindowX,
-                    effectWindow + y * effectWindowSize, effectWindowSize * sizeof(Pixel));
+    const PictureArea a = clipArea(reported, {0, demo.bandTop, demo.width, demo.bandHeight});
+    const PictureArea& window = effectWindowArea;
+    const int end = a.x + a.width;
+    for (int y = a.y; y < a.y + a.height; ++y) {
+        Pixel* to = out + std::size_t(y) * std::size_t(demo.width);
+        const Pixel* band = demo.demoFrame + std::size_t(y) * std::size_t(demo.width);
+        const auto copyBand = [&](int x0, int x1) {
+            if (x0 < x1)
+                std::memcpy(to + x0, band + x0, std::size_t(x1 - x0) * sizeof(Pixel));
+        };
+        if (y < window.y || y >= window.y + window.height) {
+            copyBand(a.x, end);
+            continue;
+        }
+        const int windowStart = std::clamp(window.x, a.x, end);
+        const int windowEnd = std::clamp(window.x + window.width, a.x, end);
+        copyBand(a.x, windowStart);
+        if (windowStart < windowEnd)
+            std::memcpy(to + windowStart,
+                        demo.effectWindow + std::size_t(y - window.y) * effectWindowSize + (windowStart - window.x),
+                        std::size_t(windowEnd - windowStart) * sizeof(Pixel));
+        copyBand(windowEnd, end);
+    }
+}
+
+std::span<const PictureArea> Demo::compose(Pixel* out)
+{
+    if (out != composedInto) {
+        composedInto = out;
+        pendingChanges.clear();
+        pendingChanges.add({0, bandTop, width, bandHeight});
+    }
+    for (const PictureArea& a : pendingChanges.areas())
+        copyComposed(*this, out, a);
+    composedChanges = pendingChanges;
+    pendingChanges.clear();
+    return composedChanges.areas();
 }
 
 void Demo::releaseFrame()

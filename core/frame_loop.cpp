@@ -1,6 +1,7 @@
 #include "core/frame_loop.h"
 
 #include <algorithm>
+#include <span>
 
 #include "core/catch_up.h"
 #include "core/winmain.h"
@@ -9,6 +10,9 @@
 
 static int warmUpLeft = warmUpFrames;
 static int loopFps = 60;
+// The next present says the whole frame changed: the first, and the first after a seek, which
+// put black or a new picture where the screen shows another.
+static bool wholeFrameDue = true;
 static std::FILE* clockLog = nullptr;
 
 // Ticks of the demo's clock a frame apart, rounded up: on a counter of fps ticks a second,
@@ -31,6 +35,7 @@ static std::int64_t frameAt(std::int64_t at, int fps)
 std::int64_t startFrameLoopAt(std::int64_t at, int fps)
 {
     loopFps = std::clamp(fps, 1, 1000);  // --fps's range
+    wholeFrameDue = true;
     const std::int64_t frame = frameAt(std::clamp(at, std::int64_t(0), latestStart), loopFps);
     if (frame < warmUpFrames) {
         warmUpLeft = int(warmUpFrames - frame);
@@ -51,11 +56,22 @@ bool warmingUp()
     return warmUpLeft > 0;
 }
 
+// Presents outputFrame, in which changed is what differs from the last present.
+static void present(std::span<const PictureArea> changed)
+{
+    if (wholeFrameDue)
+        displayPresent(outputFrame);
+    else
+        displayPresent(outputFrame, changed);
+    wholeFrameDue = false;
+}
+
 void stepFrameLoop(FrameTimes* times)
 {
     if (warmUpLeft > 0) {
         // The music is already playing while these black frames show; demo time 0 comes after.
-        displayPresent(outputFrame);
+        // Nothing is drawn into the frame before the first compose.
+        present({});
         if (--warmUpLeft == 0)
             demo.startClock();
         return;
@@ -66,9 +82,9 @@ void stepFrameLoop(FrameTimes* times)
     FrameTimes unused;
     FrameTimes& sum = times ? *times : unused;
     const Clock::time_point t0 = Clock::now();
-    demo.compose(outputFrame);
+    const std::span<const PictureArea> changed = demo.compose(outputFrame);
     const Clock::time_point t1 = Clock::now();
-    displayPresent(outputFrame);
+    present(changed);
     const Clock::time_point t2 = Clock::now();
     // What was missed is not drawn: the warp's trail may differ, the timeline does not.
     catchUp(demo, demo.clock.now(), frameTicks(), false);

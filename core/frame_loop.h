@@ -22,7 +22,8 @@ constexpr std::int64_t latestStart = 86400LL * 1000000000;
 // is that frame of a straight run (exactly so on the fixed clock of --record). fps is also the
 // rate the loop catches up at after a gap (60 on a screen). Called after bringUpDemo, with the
 // music playing from `at`; `at` from 0 to latestStart and fps from 1 to 1000, else the nearer
-// end. Without a call the loop starts at 0 at 60. Returns the updates run.
+// end. Without a call the loop starts at 0 at 60. The next present is of the whole frame (a seek
+// puts black or another picture in it). Returns the updates run.
 std::int64_t startFrameLoopAt(std::int64_t at, int fps);
 
 // True while the warm-up's black frames are still to be shown.

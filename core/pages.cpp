@@ -1,5 +1,6 @@
 #include "core/pages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -105,34 +106,51 @@ static_assert(tableIsSound());
 
 bool drawPage(Pixel* band, int pageIndex, int budget)
 {
+    return typePage(band, pageIndex, 0, budget, nullptr);
+}
+
+bool typePage(Pixel* band, int pageIndex, int from, int budget, AreaList* drawn)
+{
     const TextBand target{band, 640, 320};
     const Page& page = pageTable[pageIndex];
     int remaining = budget;
+    int before = 0;  // characters of the lines above
     for (int i = 0; i < page.lineCount; ++i) {
         if (remaining <= 0)
             return true;
         const char* line = page.lines[i];
         const int length = int(std::strlen(line));
-        const float baseline = float(50 + 32 * i);
-        if (remaining >= length) {
-            pageFont.drawString(target, line, 320.0f, baseline, 255);
-            remaining -= length;
-        } else {
-            char partial[partialLineSize];
-            std::memcpy(partial, line, std::size_t(remaining));
-            partial[remaining] = '\0';
-            pageFont.drawString(target, partial, 320.0f, baseline, 255);
-            remaining = 0;
+        const int shown = std::min(remaining, length);
+        const int onBand = std::clamp(from - before, 0, length);
+        if (onBand < shown) {
+            const float baseline = float(50 + 32 * i);
+            PictureArea area;
+            if (shown == length) {
+                area = pageFont.drawString(target, line, 320.0f, baseline, 255, onBand);
+            } else {
+                char partial[partialLineSize];
+                std::memcpy(partial, line, std::size_t(shown));
+                partial[shown] = '\0';
+                area = pageFont.drawString(target, partial, 320.0f, baseline, 255, onBand);
+            }
+            if (drawn)
+                drawn->add(area);
         }
+        remaining -= shown;
+        before += length;
     }
     return remaining <= 0;
 }
 
+int pageCharacters(int pageIndex)
+{
+    int count = 0;
+    for (int i = 0; i < pageTable[pageIndex].lineCount; ++i)
+        count += int(std::strlen(pageTable[pageIndex].lines[i]));
+    return count;
+}
+
 bool pageBudgetUsedUp(int pageIndex, int budget)
 {
-    const Page& page = pageTable[pageIndex];
-    int characters = 0;
-    for (int i = 0; i < page.lineCount; ++i)
-        characters += int(std::strlen(page.lines[i]));
-    return budget <= characters;
+    return budget <= pageCharacters(pageIndex);
 }

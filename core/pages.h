@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/picture_area.h"
 #include "base/pixel.h"
 #include "text/font.h"
 
@@ -24,7 +25,14 @@ extern Font pageFont;
 // nothing. True while the budget is used up (not larger than the page's characters), false
 // once the whole page is shown with budget to spare.
 bool drawPage(Pixel* band, int pageIndex, int budget);
-
+// What drawPage(band, pageIndex, budget) draws beyond its first `from` characters, for a band
+// that holds those already (on the same picture): a page typed in such steps, in order, gets
+// the same pixels as drawn at once, since every glyph still goes over the ones before it.
+// The area drawn into on each line goes into drawn (band pixels) when it is given. Returns
+// what drawPage returns.
+bool typePage(Pixel* band, int pageIndex, int from, int budget, AreaList* drawn);
+// The characters of page pageIndex, spaces counted: the budget that shows all of it.
+int pageCharacters(int pageIndex);
 // What drawPage answers for this page and budget, without drawing: true while the budget is
 // not larger than the page's characters. The typewriter's counter depends on it in every
 // frame, drawn or not.

@@ -30,6 +30,7 @@ struct Display {
     bool active = false;  // the window has the focus; frames are shown only then
     bool exposed = false;  // uncovered since the last frame shown
     bool resized = false;  // the picture's size changed since the last frame shown
+    bool behind = false;   // a frame went by unshown: what changed since the last shown is not known
     std::string failure;
     bool videoUp = false, windowUp = false, presenterUp = false, pictureUp = false;
     DisplayOptions options;
@@ -105,6 +106,7 @@ bool displayOpen(const char* title, int width, int height)
     display.active = false;
     display.exposed = false;
     display.resized = false;
+    display.behind = false;
     display.scaler = Scaler{};
     display.failure.clear();
     if (!display.system) {
@@ -178,22 +180,28 @@ static void answerEvents(WindowSystem& ws)
 }
 
 // Scales and converts the frame (null: the last one shown) into the picture the window system
-// lends, and shows it: the pixels that changed, or all of them where the window lost what it
+// lends, and shows it: what the changes reach, or all of it where the window lost what it
 // showed (uncovered).
-static bool show(WindowSystem& ws, const Pixel* pixels, bool all)
+static bool show(WindowSystem& ws, const Pixel* pixels, std::span<const PictureArea> changed, bool all)
 {
     Picture picture;
     picture.width = display.width;
     picture.height = display.height;
-    if (!ws.lock(picture))
+    const PictureArea whole{0, 0, display.width, display.height};
+    if (!ws.lock(picture)) {
+        display.behind = true;
         return false;
+    }
     display.scaler.plan(display.options.scale, display.width, display.height, picture.width, picture.height);
     if (!pixels)
         pixels = display.scaler.lastFrame();
-    const PictureArea changed = display.scaler.scale(pixels, display.converter, display.bytesPerPixel,
+    if (display.behind)
+        changed = {&whole, 1};
+    display.behind = false;
+    const PictureArea written = display.scaler.scale(pixels, changed, display.converter, display.bytesPerPixel,
                                                      picture.pixels, picture.pitch, picture.fresh);
     ws.unlock();
-    ws.markChanged(all ? PictureArea{0, 0, picture.width, picture.height} : changed);
+    ws.markChanged(all ? PictureArea{0, 0, picture.width, picture.height} : written);
     if (!ws.present()) {
         std::fprintf(stderr, "brinkhoef: %s\n", ws.failure().c_str());
         displayClose(2);
@@ -201,7 +209,7 @@ static bool show(WindowSystem& ws, const Pixel* pixels, bool all)
     return true;
 }
 
-bool displayPresent(const Pixel* pixels)
+bool displayPresent(const Pixel* pixels, std::span<const PictureArea> changed)
 {
     WindowSystem& ws = *display.system;
     answerEvents(ws);
@@ -209,10 +217,12 @@ bool displayPresent(const Pixel* pixels)
         // Nothing new is shown, but what was shown comes back where another window left, or
         // at the window's new size.
         if (display.resized)
-            show(ws, nullptr, true);
+            show(ws, nullptr, {}, true);
         else if (display.exposed)
             ws.repaint();
         display.exposed = display.resized = false;
+        // This frame goes unshown, so the next one shown may differ from the last anywhere.
+        display.behind = true;
         // Waiting for the window's events rather than a fixed sleep keeps Escape, a close
         // request and the focus prompt, while the pause costs next to no processor time.
         ws.waitForEvent(pauseMilliseconds);
@@ -221,10 +231,16 @@ bool displayPresent(const Pixel* pixels)
     }
     const bool all = display.exposed || display.resized;
     display.exposed = display.resized = false;
-    if (!show(ws, pixels, all))
+    if (!show(ws, pixels, changed, all))
         return false;
     ws.yield();
     return true;
+}
+
+bool displayPresent(const Pixel* pixels)
+{
+    const PictureArea whole{0, 0, display.width, display.height};
+    return displayPresent(pixels, {&whole, 1});
 }
 
 void displayClose(int exitCode)

@@ -1,4 +1,7 @@
 #pragma once
+#include <span>
+
+#include "base/picture_area.h"
 #include "base/pixel.h"
 #include "display/close_handlers.h"
 #include "display/converters.h"
@@ -29,11 +32,16 @@ const char* displayFailure();
 bool displayAddCloseHandler(CloseHandler handler);
 // Answers the window's pending events (Escape, close requests, SIGINT and SIGTERM end the
 // program here, through displayClose), then shows one width x height frame, scaled to the
-// window's picture in the mode asked for and converted to its format. While the window is
-// not the active one it shows nothing new (an uncovered or resized window gets the last
-// frame back), waits a little for the window's events and returns true. False only when the
-// picture cannot be locked; the next call tries again. A frame the window system cannot put
-// where it goes ends the program: one line on stderr, then displayClose(2).
+// window's picture in the mode asked for and converted to its format. changed: the parts of
+// the frame that differ from the frame of the last call (black before the first), in frame
+// pixels, the rest taken to be the same: only what they reach on the screen is written and
+// sent. While the window is not the active one it shows nothing new (an uncovered or resized
+// window gets the last frame shown back), waits a little for the window's events and returns
+// true. False only when the picture cannot be locked; the next call tries again. A frame the
+// window system cannot put where it goes ends the program: one line on stderr, then
+// displayClose(2).
+bool displayPresent(const Pixel* pixels, std::span<const PictureArea> changed);
+// The same for a frame that may differ anywhere from the last.
 bool displayPresent(const Pixel* pixels);
 // The open window as an SDL_Window, for a message box to stay above it; null when closed.
 void* displayWindow();

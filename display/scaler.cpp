@@ -148,56 +148,29 @@ static bool isEmpty(int first, int end)
     return end <= first;
 }
 
-// Whether eight pixels of a and b are the same: two at a time and without a branch, which the
-// compiler turns into a few vector instructions.
-static bool sameEight(const Pixel* a, const Pixel* b)
+// Copies the changed parts of the frame into the one kept as last scaled, and notes for each
+// frame row the columns to write: from the first changed one to the last, or all of them
+// for a whole screen.
+void Scaler::noteChanges(const Pixel* frame, std::span<const PictureArea> changed, bool wholeScreen)
 {
-    std::uint64_t differ = 0;
-    for (int k = 0; k < 8; k += 2) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + k, sizeof x);
-        std::memcpy(&y, b + k, sizeof y);
-        differ |= x ^ y;
-    }
-    return differ == 0;
-}
-
-// The columns [first, end) of a row between its first and last pixels that differ; empty
-// when none do. Eight at a time, then one at a time where they do.
-static void differingColumns(const Pixel* now, const Pixel* before, int width, int& first, int& end)
-{
-    first = 0;
-    while (first + 8 <= width && sameEight(now + first, before + first))
-        first += 8;
-    while (first < width && now[first] == before[first])
-        ++first;
-    end = width;
-    if (first == width)
-        return;
-    while (end - 8 >= first && sameEight(now + end - 8, before + end - 8))
-        end -= 8;
-    while (now[end - 1] == before[end - 1])
-        --end;
-}
-
-// The columns of each frame row that differ from the frame last scaled (all of them when
-// whole), and the frame taken as the one last scaled.
-void Scaler::findChanges(const Pixel* frame, bool whole)
-{
-    const std::size_t width = std::size_t(frameWidth);
-    for (int y = 0; y < frameHeight; ++y) {
-        const Pixel* now = frame + std::size_t(y) * width;
-        Pixel* before = shown_.data() + std::size_t(y) * width;
-        Span& span = changed_[std::size_t(y)];
-        if (whole) {
-            span = {0, frameWidth};
-        } else {
-            differingColumns(now, before, frameWidth, span.first, span.end);
-            if (isEmpty(span.first, span.end))
-                continue;
+    const PictureArea all{0, 0, frameWidth, frameHeight};
+    for (const PictureArea& reported : frame != shown_.data() ? changed : std::span<const PictureArea>{}) {
+        const PictureArea a = clipArea(reported, all);
+        for (int y = a.y; y < a.y + a.height; ++y) {
+            const std::size_t at = std::size_t(y) * std::size_t(frameWidth) + std::size_t(a.x);
+            std::memcpy(shown_.data() + at, frame + at, std::size_t(a.width) * sizeof(Pixel));
         }
-        if (now != before)
-            std::memcpy(before + span.first, now + span.first, std::size_t(span.end - span.first) * sizeof(Pixel));
+    }
+    if (area.empty())
+        return;
+    std::fill(changed_.begin(), changed_.end(), wholeScreen ? Span{0, frameWidth} : Span{});
+    for (const PictureArea& reported : wholeScreen ? std::span<const PictureArea>{} : changed) {
+        const PictureArea a = clipArea(reported, all);
+        for (int y = a.y; y < a.y + a.height; ++y) {
+            Span& span = changed_[std::size_t(y)];
+            span = isEmpty(span.first, span.end) ? Span{a.x, a.x + a.width}
+                                                 : Span{std::min(span.first, a.x), std::max(span.end, a.x + a.width)};
+        }
     }
     // A row is scaled across where it changed, and where the rows above and below did, whose
     // screen rows between it and them mix the two.
@@ -242,14 +215,21 @@ const Pixel* Scaler::scaledRow(const Pixel* frame, int row)
 }
 
 PictureArea Scaler::scale(const Pixel* frame, PixelConverter convert, int bytesPerPixel, std::uint8_t* screen,
-                          int pitch, bool wholeScreen)
+                          int pitch)
 {
-    if (area.empty())
-        return {};
+    const PictureArea all{0, 0, frameWidth, frameHeight};
+    return scale(frame, {&all, 1}, convert, bytesPerPixel, screen, pitch, true);
+}
+
+PictureArea Scaler::scale(const Pixel* frame, std::span<const PictureArea> changed, PixelConverter convert,
+                          int bytesPerPixel, std::uint8_t* screen, int pitch, bool wholeScreen)
+{
     // After a new plan the screen holds nothing of it yet.
     wholeScreen = wholeScreen || planned_;
     planned_ = false;
-    findChanges(frame, wholeScreen);
+    noteChanges(frame, changed, wholeScreen);
+    if (area.empty())
+        return {};
     slotRow_[0] = slotRow_[1] = -1;
     int top = area.height, bottom = 0, left = area.width, right = 0;
     for (int y = 0; y < area.height; ++y) {

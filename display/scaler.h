@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/cpu.h"
+#include "base/picture_area.h"
 #include "base/pixel.h"
 #include "display/converters.h"
 
@@ -28,10 +29,6 @@ extern const ScaleModeName scaleModeNames[3];
 const ScaleModeName* findScaleMode(const char* name);
 const char* scaleModeName(ScaleMode mode);
 
-struct PictureArea {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool empty() const { return width <= 0 || height <= 0; }
-};
 // Where the picture goes on a screen of this size: all of it on the screen, centred (a
 // leftover odd pixel goes right or below). Empty when either size is not above 0.
 PictureArea placePicture(ScaleMode mode, int frameWidth, int frameHeight, int screenWidth, int screenHeight);
@@ -64,14 +61,18 @@ struct Scaler {
     void plan(ScaleMode mode, int frameWidth, int frameHeight, int screenWidth, int screenHeight,
               const ScalerKernels* kernels = nullptr);
     // Writes the frame's picture into screen (rows pitch bytes apart, bytesPerPixel a pixel,
-    // as convert writes them). wholeScreen: all of it, the black around the picture too, as a
-    // new screen needs; otherwise the screen is taken to hold what the last call wrote, at the
-    // same plan, and only the pixels that change are written. Returns the part of the screen
-    // written (empty when nothing changed).
-    PictureArea scale(const Pixel* frame, PixelConverter convert, int bytesPerPixel, std::uint8_t* screen,
-                      int pitch, bool wholeScreen);
+    // as convert writes them). changed: the parts of the frame that differ from the frame
+    // last scaled (at any plan; black before the first), the rest of it taken to be as it
+    // was. wholeScreen: all of the screen is written, the black around the picture too, as a
+    // new screen needs; otherwise the screen is taken to hold what the last call wrote, at
+    // the same plan, and only the pixels the changes reach are written. Returns the part of
+    // the screen written (empty when nothing was).
+    PictureArea scale(const Pixel* frame, std::span<const PictureArea> changed, PixelConverter convert,
+                      int bytesPerPixel, std::uint8_t* screen, int pitch, bool wholeScreen);
+    // A frame that may differ anywhere, onto the whole screen.
+    PictureArea scale(const Pixel* frame, PixelConverter convert, int bytesPerPixel, std::uint8_t* screen, int pitch);
     // The frame last scaled (black before the first), kept across plans for new screen sizes;
-    // frameWidth x frameHeight.
+    // frameWidth x frameHeight. Only the parts that changed are copied into it.
     const Pixel* lastFrame() const { return shown_.data(); }
 
     PictureArea area;
@@ -89,7 +90,7 @@ private:
     struct Span {
         int first = 0, end = 0;  // frame columns [first, end); empty when end <= first
     };
-    void findChanges(const Pixel* frame, bool whole);
+    void noteChanges(const Pixel* frame, std::span<const PictureArea> changed, bool wholeScreen);
     const Pixel* scaledRow(const Pixel* frame, int row);
 
     const ScalerKernels* kernels_ = nullptr;
@@ -97,7 +98,7 @@ private:
     std::vector<int> columnStart_;    // the screen column each frame column's run starts at, and the width at the end
     std::vector<Pixel> shown_;        // the frame last scaled
     bool planned_ = false;            // nothing scaled since the last plan that changed something
-    std::vector<Span> changed_;       // per frame row, the columns that changed
+    std::vector<Span> changed_;       // per frame row, the columns that changed: from the first to the last
     std::vector<Span> needed_;        // per frame row, the columns to scale across: its own changes and its neighbours'
     std::vector<Pixel> slots_[2];     // frame rows scaled across, by the row's parity
     int slotRow_[2] = {-1, -1};

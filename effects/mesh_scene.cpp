@@ -1,5 +1,7 @@
 #include "effects/mesh_scene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +21,20 @@ Mat3 meshRotation;
 namespace {
 
 constexpr int windowSize = 256;
+
+// Where faces were filled, strip by strip of the window's rows: per strip the columns the
+// faces reaching into it cover, which follows the mesh's outline closely enough for the
+// present to leave most of the clear background alone.
+constexpr int stripRows = 8;
+constexpr int stripCount = windowSize / stripRows;
+struct Outline {
+    PictureArea strips[stripCount];
+};
+
+// Per instance, the outline of its last render's faces, and what that render changed.
+Outline facesDrawn[meshInstanceCount];
+AreaList lastChanged[meshInstanceCount];
+
 constexpr Pixel clearColour = 0x002F1F3F;
 constexpr double eyeDistance = 256.0;
 constexpr double depthScale = 10.0;
@@ -54,8 +70,36 @@ void keyFaces(const Mesh& mesh)
     }
 }
 
-void drawFaces(const Mesh& mesh, const MeshInstance& instance, Pixel* effectWindow)
+// The window pixels a fill of tri may write: its box, a pixel wider on each side for the
+// rounding of the edge walks, inside the window.
+PictureArea reachOf(const Triangle2D& tri)
 {
+    const float xs[] = {tri.x0, tri.x1, tri.x2}, ys[] = {tri.y0, tri.y1, tri.y2};
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(xs[k]) || !std::isfinite(ys[k]))
+            return {};  // such a triangle draws nothing
+    // Clamped while a float: a corner may lie far outside the int range.
+    const auto column = [](float v) { return int(std::clamp(std::floor(v), -2.0f, float(windowSize) + 2)); };
+    const int left = column(std::min({xs[0], xs[1], xs[2]})) - 1, right = column(std::max({xs[0], xs[1], xs[2]})) + 2;
+    const int top = column(std::min({ys[0], ys[1], ys[2]})) - 1, bottom = column(std::max({ys[0], ys[1], ys[2]})) + 2;
+    return clipArea({left, top, right - left, bottom - top}, {0, 0, windowSize, windowSize});
+}
+
+// Adds what a fill may write to the outline.
+void addToOutline(Outline& outline, const PictureArea& reach)
+{
+    if (reach.empty())
+        return;
+    for (int s = reach.y / stripRows; s <= (reach.y + reach.height - 1) / stripRows; ++s) {
+        const PictureArea strip{0, s * stripRows, windowSize, stripRows};
+        outline.strips[s] = boundingArea(outline.strips[s], clipArea(reach, strip));
+    }
+}
+
+// Returns the outline of the filled faces.
+Outline drawFaces(const Mesh& mesh, const MeshInstance& instance, Pixel* effectWindow)
+{
+    Outline drawn;
     const Vec3 light = {0.0f, 0.0f, 1.0f};
     for (std::uint32_t k = 0; k < mesh.faceCount; ++k) {
         const std::uint32_t f = mesh.sortScratch[k] >> 16;
@@ -69,7 +113,9 @@ void drawFaces(const Mesh& mesh, const MeshInstance& instance, Pixel* effectWind
             continue;  // a corner at or behind the eye
         const Triangle2D tri = {a.x, a.y, b.x, b.y, c.x, c.y};
         fillTriangle(tri, faceColour(intensity, instance), effectWindow, windowSize, windowSize);
+        addToOutline(drawn, reachOf(tri));
     }
+    return drawn;
 }
 
 }  // namespace
@@ -100,11 +146,21 @@ void renderMesh(int instance, Pixel* effectWindow)
 {
     for (int i = 0; i < windowSize * windowSize; ++i)
         effectWindow[i] = clearColour;  // whole words: the fourth byte becomes 0
-    const Mesh* mesh = meshSlots[instance];
-    if (!mesh)
-        return;
-    project(*mesh, meshInstances[instance].scale);
-    keyFaces(*mesh);
-    sortDepthKeys(mesh->sortKeys, mesh->sortScratch, mesh->faceCount);
-    drawFaces(*mesh, meshInstances[instance], effectWindow);
+    Outline drawn;
+    if (const Mesh* mesh = meshSlots[instance]) {
+        project(*mesh, meshInstances[instance].scale);
+        keyFaces(*mesh);
+        sortDepthKeys(mesh->sortKeys, mesh->sortScratch, mesh->faceCount);
+        drawn = drawFaces(*mesh, meshInstances[instance], effectWindow);
+    }
+    // The clear takes the faces away from where they were, and they come where they are.
+    lastChanged[instance].clear();
+    for (int s = 0; s < stripCount; ++s)
+        lastChanged[instance].add(boundingArea(facesDrawn[instance].strips[s], drawn.strips[s]));
+    facesDrawn[instance] = drawn;
+}
+
+std::span<const PictureArea> meshRenderChanged(int instance)
+{
+    return lastChanged[instance].areas();
 }

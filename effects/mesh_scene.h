@@ -35,6 +35,9 @@ void updateMesh(int instance, float timeSeconds);
 // mean depth, then fill the faces lit from the front, far to near. With no mesh loaded,
 // only the clear. Fills every work array of the mesh for all its vertices and faces.
 void renderMesh(int instance, Pixel* effectWindow);
+// What the instance's last render changed in a window that held its render before: where
+// its faces were then (cleared now) and where they are now.
+std::span<const PictureArea> meshRenderChanged(int instance);
 
 // A registry scene of mesh instance Instance; the object holds nothing itself.
 template <int Instance>
@@ -42,4 +45,5 @@ struct MeshScene : Scene {
     void init() override { loadMeshInstance(Instance); }
     void update(float timeSeconds) override { updateMesh(Instance, timeSeconds); }
     void render(Pixel* effectWindow) override { renderMesh(Instance, effectWindow); }
+    std::span<const PictureArea> lastRenderChanged() const override { return meshRenderChanged(Instance); }
 };

@@ -26,3 +26,9 @@ void WarpScene::render(Pixel* effectWindow)
     if (warpTexture)
         drawWarpCells(effectWindow);
 }
+
+std::span<const PictureArea> WarpScene::lastRenderChanged() const
+{
+    // The texture seen anew through the grid, in every pixel of the window.
+    return warpTexture ? std::span<const PictureArea>(wholeEffectWindow) : std::span<const PictureArea>{};
+}

@@ -8,4 +8,5 @@ struct WarpScene : Scene {
     void init() override;
     void update(float timeSeconds) override;
     void render(Pixel* effectWindow) override;
+    std::span<const PictureArea> lastRenderChanged() const override;
 };

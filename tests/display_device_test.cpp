@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -227,7 +228,7 @@ std::vector<std::uint8_t> scaledPicture(const std::vector<Pixel>& frame, ScaleMo
     std::vector<std::uint8_t> picture(std::size_t(pitch) * std::size_t(screenHeight), 0xEE);
     Scaler scaler;
     scaler.plan(mode, width, height, screenWidth, screenHeight, &scalerKernels().front());
-    scaler.scale(frame.data(), f.kernels.front().convert, f.bits / 8, picture.data(), pitch, true);
+    scaler.scale(frame.data(), f.kernels.front().convert, f.bits / 8, picture.data(), pitch);
     return picture;
 }
 
@@ -280,16 +281,67 @@ TEST_F(Display, APictureThatKeepsItsContentsGetsOnlyWhatChangedAndAllOfItWhereTh
     // columns 718-719) is written again with it. The picture starts at column 240.
     std::vector<Pixel> next = frame;
     next[240 * width + 320] ^= 0xFFFFFF;
-    EXPECT_TRUE(displayPresent(next.data()));
+    const PictureArea onePixel{320, 240, 1, 1};
+    EXPECT_TRUE(displayPresent(next.data(), {&onePixel, 1}));
     EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 958,540 5x3, present, yield");
     EXPECT_TRUE(fake.picture == scaledPicture(next, ScaleMode::sharp, "rgb32", 1920, 1080));
 
-    EXPECT_TRUE(displayPresent(next.data()));
+    EXPECT_TRUE(displayPresent(next.data(), {}));
     EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 0,0 0x0, present, yield") << "nothing changed";
 
     fake.events = {WindowEvent::exposed};
-    EXPECT_TRUE(displayPresent(next.data()));
+    EXPECT_TRUE(displayPresent(next.data(), {}));
     EXPECT_EQ(fake.takeCalls(), "lock, unlock, changed 0,0 1920x1080, present, yield");
+}
+
+TEST_F(Display, AfterFramesThatSayWhatChangedThePictureIsTheWholeFrameScaledWhateverCameBetween)
+{
+    // Frames that change in random blocks and say so, with a pause (its frames unshown), a
+    // lock that fails (its frame unshown) and an uncovered window among them: the picture
+    // kept by the window system is, after each, the whole of that frame scaled.
+    std::mt19937 random(5);
+    for (const ScaleMode mode : {ScaleMode::sharp, ScaleMode::integer, ScaleMode::nearest})
+        for (const auto& [screenWidth, screenHeight] : {std::pair{1920, 1080}, std::pair{1001, 677}}) {
+            SCOPED_TRACE(std::string(scaleModeName(mode)) + " at " + std::to_string(screenWidth) + "x" +
+                         std::to_string(screenHeight));
+            fake = RecordingWindowSystem{};
+            fake.screenWidth = screenWidth;
+            fake.screenHeight = screenHeight;
+            fake.keepsPicture = true;
+            DisplayOptions options;
+            options.scale = mode;
+            displaySetOptions(options);
+            ASSERT_TRUE(displayOpen("brinkhoef", width, height));
+            fake.events = {WindowEvent::focusGained};
+            ASSERT_TRUE(displayPresent(frame.data()));
+            for (int step = 0; step < 24; ++step) {
+                SCOPED_TRACE("frame " + std::to_string(step));
+                std::vector<PictureArea> changed(1 + random() % 3);
+                for (PictureArea& a : changed) {
+                    a = {int(random() % width), int(random() % height), 1 + int(random() % 300),
+                         1 + int(random() % 40)};
+                    const PictureArea inside = clipArea(a, {0, 0, width, height});
+                    for (int y = inside.y; y < inside.y + inside.height; ++y)
+                        for (int x = inside.x; x < inside.x + inside.width; ++x)
+                            frame[std::size_t(y) * width + std::size_t(x)] = Pixel(random());
+                }
+                // Paused for frames 3-4 and 11-12, the lock failing at 17, the window uncovered at 10.
+                const bool paused = step % 8 == 3 || step % 8 == 4, lockFails = step == 17;
+                if (step % 8 == 3)
+                    fake.events = {WindowEvent::focusLost};
+                if (step % 8 == 5)
+                    fake.events = {WindowEvent::focusGained};
+                if (step == 10)
+                    fake.events = {WindowEvent::exposed};
+                fake.lockWorks = !lockFails;
+                EXPECT_EQ(displayPresent(frame.data(), changed), !lockFails);
+                const bool shown = !paused && !lockFails;
+                if (shown) {
+                    ASSERT_TRUE(fake.picture == scaledPicture(frame, mode, "rgb32", screenWidth, screenHeight))
+                        << "not the scaler's picture of the frame";
+                }
+            }
+        }
 }
 
 TEST_F(Display, AWindowResizedWhilePausedGetsTheLastFrameShownAtItsNewSize)

@@ -241,7 +241,7 @@ TEST(Scaler, WholePicturesAreTheDefinitionsPixelForPixelAtEveryLevelInEveryForma
                         Scaler scaler;
                         scaler.plan(mode, c.frame.width, c.frame.height, screen.width, screen.height, &kernels);
                         const PictureArea written =
-                            scaler.scale(frame.data(), format.kernels.front().convert, bytes, got.data(), pitch, true);
+                            scaler.scale(frame.data(), format.kernels.front().convert, bytes, got.data(), pitch);
                         EXPECT_EQ(describe(written),
                                   "0,0 " + std::to_string(screen.width) + "x" + std::to_string(screen.height));
                         const std::vector<std::uint8_t> want = byDefinition(frame, c.frame.width, c.frame.height, mode,
@@ -282,16 +282,15 @@ TEST(Scaler, SharpMakesEachFramePixelAnEvenBlockWithAtMostOneMixedPixelAtEachEdg
         }
 }
 
-TEST(Scaler, OnAScreenThatKeepsWhatItShowsOnlyThePixelsThatChangeAreWritten)
+TEST(Scaler, OnAScreenThatKeepsWhatItShowsOnlyWhatTheChangesReachIsWrittenAndTheScreenStaysExact)
 {
     std::mt19937 random(99);
     const PixelFormat& format = *findPixelFormat("rgb565");
     const int frameWidth = 40, frameHeight = 30;
-    // Changes of every kind: none, one pixel at each edge and corner, a block, a whole row.
-    struct Change {
-        int x, y, width, height;
-    };
-    const std::vector<std::vector<Change>> frames = {
+    // Changes of every kind, each frame's drawn into the frame and reported: none, one pixel at
+    // each edge and corner, a block, a whole row, areas that overlap, one reaching past the
+    // frame; then runs of random blocks, as frames go by.
+    std::vector<std::vector<PictureArea>> frames = {
         {},
         {{0, 0, 1, 1}},
         {{39, 29, 1, 1}},
@@ -299,7 +298,20 @@ TEST(Scaler, OnAScreenThatKeepsWhatItShowsOnlyThePixelsThatChangeAreWritten)
         {{10, 5, 7, 9}},
         {{0, 12, 40, 1}},
         {{3, 3, 2, 2}, {30, 20, 5, 5}},
+        {{5, 5, 10, 10}, {8, 8, 10, 10}},
+        {{-5, 25, 50, 10}},
     };
+    for (int f = 0; f < 30; ++f) {
+        std::vector<PictureArea> areas(random() % 4);
+        for (PictureArea& a : areas) {
+            a.x = int(random() % frameWidth);
+            a.y = int(random() % frameHeight);
+            a.width = 1 + int(random() % 12);
+            a.height = 1 + int(random() % 12);
+        }
+        frames.push_back(areas);
+    }
+    const PictureArea frameArea{0, 0, frameWidth, frameHeight};
     for (const ScalerKernels& kernels : runnableVariants(scalerKernels()))
         for (ScaleMode mode : allModes)
             for (const Size screen : std::vector<Size>{{40, 30}, {80, 60}, {100, 71}, {133, 61}, {30, 20}}) {
@@ -310,20 +322,22 @@ TEST(Scaler, OnAScreenThatKeepsWhatItShowsOnlyThePixelsThatChangeAreWritten)
                 Scaler scaler;
                 scaler.plan(mode, frameWidth, frameHeight, screen.width, screen.height, &kernels);
                 std::vector<Pixel> frame = randomFrame(random, frameWidth, frameHeight);
-                scaler.scale(frame.data(), format.kernels.front().convert, bytes, kept.data(), pitch, true);
+                scaler.scale(frame.data(), format.kernels.front().convert, bytes, kept.data(), pitch);
                 for (std::size_t f = 0; f < frames.size(); ++f) {
                     SCOPED_TRACE("frame " + std::to_string(f));
-                    for (const Change& c : frames[f])
+                    for (const PictureArea& reported : frames[f]) {
+                        const PictureArea c = clipArea(reported, frameArea);
                         for (int y = c.y; y < c.y + c.height; ++y)
                             for (int x = c.x; x < c.x + c.width; ++x)
                                 frame[std::size_t(y * frameWidth + x)] = Pixel(random());
+                    }
                     const std::vector<std::uint8_t> before = kept;
-                    const PictureArea written =
-                        scaler.scale(frame.data(), format.kernels.front().convert, bytes, kept.data(), pitch, false);
+                    const PictureArea written = scaler.scale(frame.data(), frames[f], format.kernels.front().convert,
+                                                             bytes, kept.data(), pitch, false);
                     std::vector<std::uint8_t> fresh(kept.size(), 0xEE);
                     Scaler whole;
                     whole.plan(mode, frameWidth, frameHeight, screen.width, screen.height, &kernels);
-                    whole.scale(frame.data(), format.kernels.front().convert, bytes, fresh.data(), pitch, true);
+                    whole.scale(frame.data(), format.kernels.front().convert, bytes, fresh.data(), pitch);
                     ASSERT_EQ(firstDifference(kept, fresh, pitch, bytes), "");
                     EXPECT_EQ(frames[f].empty(), written.empty()) << describe(written);
                     // What changed lies in the part said to be written.
@@ -335,7 +349,7 @@ TEST(Scaler, OnAScreenThatKeepsWhatItShowsOnlyThePixelsThatChangeAreWritten)
                             if (!inside && (before[at] != kept[at] || before[at + 1] != kept[at + 1]))
                                 FAIL() << "(" << x << ", " << y << ") changed outside " << describe(written);
                         }
-                    EXPECT_EQ(std::memcmp(scaler.lastFrame(), frame.data(), frame.size() * sizeof(Pixel)), 0);
+                    ASSERT_EQ(std::memcmp(scaler.lastFrame(), frame.data(), frame.size() * sizeof(Pixel)), 0);
                 }
             }
 }

@@ -272,4 +272,44 @@ TEST_F(DrawPageTest, SpacesTakeTypingTimeButShowNothing)
     }
 }
 
+// A page typed a few characters at a time onto a band that keeps the earlier ones, as the demo
+// types it, in glyphs that overlap the next character and the next line and lighten only part
+// of the way, so that a glyph drawn twice comes out lighter than once: at every step the band
+// is the page drawn at once over the same picture, and what a step changed lies in the areas
+// it reported.
+TEST(TypePage, InStepsIsThePageDrawnAtOnceAndEachStepSaysWhereItDrew)
+{
+    FakeGlyphSource source;
+    source.others = {.blackBoxX = 9, .blackBoxY = 40, .originX = -1, .originY = 30, .cellIncX = 5, .level = 24};
+    source.glyphs[' '] = {.blackBoxX = 3, .blackBoxY = 3, .originY = 2, .cellIncX = 5, .level = 0};
+    pageFont.build(source, 32, 256);
+    std::vector<Pixel> picture(640 * 320);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = Pixel(i * 2654435761u);
+    for (int p = 0; p < 8; ++p)
+        for (const int step : {1, 2, 7, 40}) {
+            SCOPED_TRACE(testing::Message() << "page " << p << ", " << step << " at a time");
+            std::vector<Pixel> band = picture;
+            for (int typed = 0, budget = step; typed <= pageCharacters(p); typed = budget, budget += step) {
+                const std::vector<Pixel> before = band;
+                AreaList drawn;
+                const bool usedUp = typePage(band.data(), p, typed, budget, &drawn);
+                std::vector<Pixel> atOnce = picture;
+                EXPECT_EQ(usedUp, drawPage(atOnce.data(), p, budget));
+                ASSERT_TRUE(band == atOnce) << "budget " << budget;
+                for (std::size_t at = 0; at < band.size(); ++at) {
+                    if (band[at] == before[at])
+                        continue;
+                    const int x = int(at % 640), y = int(at / 640);
+                    bool reported = false;
+                    for (const PictureArea& a : drawn.areas())
+                        reported = reported || (x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height);
+                    ASSERT_TRUE(reported) << "(" << x << ", " << y << ") changed outside what budget " << budget
+                                          << " reported";
+                }
+            }
+        }
+    EXPECT_EQ(pageCharacters(1), pageTotals[1]);
+}
+
 }  // namespace

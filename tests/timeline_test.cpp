@@ -1,7 +1,9 @@
 // The clock, the scene of each part, the band, the page switches and the frame composition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -170,7 +172,7 @@ TEST_F(TimelineTest, RevealCounterFollowsThePageUntilItIsCompleteThenRestarts)
     EXPECT_EQ(revealCounter, 0);
 }
 
-TEST_F(TimelineTest, EveryUpdateRefillsTheBandFromTheBackgroundOrBlack)
+TEST_F(TimelineTest, TheBandIsBuiltFromTheBackgroundOrElseBlack)
 {
     std::vector<Pixel> background(640 * 320);
     for (std::size_t i = 0; i < background.size(); ++i)
@@ -206,6 +208,26 @@ TEST_F(TimelineTest, ComposeCopiesTheBandAndThenTheEffectWindowAndNothingElse)
                 expected = frame[y * 640 + x];
             ASSERT_EQ(out[y * 640 + x], expected) << "at (" << x << ", " << y << ")";
         }
+}
+
+// A seek rewinds the demo, its band and window black again: the next compose into the frame it
+// composes into says so and writes all of them, whatever it wrote there before.
+TEST_F(TimelineTest, AfterARewindTheNextComposeWritesTheBlackBandWhole)
+{
+    std::vector<Pixel> out(640 * 480, 0);
+    std::fill(frame.begin(), frame.end(), 0x00ABCDEFu);
+    std::fill(window.begin(), window.end(), 0x00123456u);
+    step(0.01);
+    d.compose(out.data());
+    step(0.01);
+    d.compose(out.data());
+    d.rewind();
+    std::fill(out.begin(), out.end(), 0xAAAAAAAAu);
+    const std::span<const PictureArea> changed = d.compose(out.data());
+    EXPECT_TRUE(std::any_of(changed.begin(), changed.end(),
+                            [](const PictureArea& a) { return a.contains({0, 80, 640, 320}); }));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], i >= 640 * 80 && i < 640 * 400 ? 0u : 0xAAAAAAAAu) << "at " << i % 640 << ", " << i / 640;
 }
 
 // The loop's catch-up after a gap (a stall, a paused window, a seek) against a run that

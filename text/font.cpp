@@ -123,13 +123,13 @@ static bool boxInsideAtlas(const Glyph& g, const std::uint8_t* atlas, std::int64
            g.atlasX + std::int64_t(g.pitch) <= atlasSize && g.atlasY + std::int64_t(g.blackBoxY) <= atlasSize;
 }
 
-void Font::drawGlyph(const TextBand& band, float x, float y, int glyphIndex, int alpha) const
+PictureArea Font::drawGlyph(const TextBand& band, float x, float y, int glyphIndex, int alpha) const
 {
     if (glyphIndex < 0 || glyphIndex >= glyphCount)
-        return;
+        return {};
     const Glyph& g = glyphs[glyphIndex];
     if (!g.placed || !boxInsideAtlas(g, atlas, atlasSize))
-        return;
+        return {};
 
     // A coordinate beyond the int range comes back as INT32_MIN: wholly left of or above the band.
     const std::int64_t left = roundToInt(std::ceil(x));
@@ -144,7 +144,7 @@ void Font::drawGlyph(const TextBand& band, float x, float y, int glyphIndex, int
     const std::int64_t firstRow = std::max<std::int64_t>(0, -top);
     const std::int64_t endRow = std::min<std::int64_t>(g.blackBoxY, height - top);
     if (firstColumn >= endColumn || firstRow >= endRow)
-        return;
+        return {};
 
     const unsigned a = unsigned(alpha) & 0xFFu;
     const std::ptrdiff_t columns = endColumn - firstColumn;
@@ -163,20 +163,26 @@ void Font::drawGlyph(const TextBand& band, float x, float y, int glyphIndex, int
             dst[c] = (p & 0xFF000000u) | (rd << 16) | (gr << 8) | b;
         }
     }
+    return {int(left + firstColumn), int(top + firstRow), int(columns), int(endRow - firstRow)};
 }
 
-void Font::drawString(const TextBand& band, const char* text, float x, float y, int alpha) const
+PictureArea Font::drawString(const TextBand& band, const char* text, float x, float y, int alpha, int from) const
 {
+    PictureArea drawn;
     float advance = 0.0f;
-    for (const char* p = text; *p != '\0'; ++p) {
+    int n = 0;
+    for (const char* p = text; *p != '\0'; ++p, ++n) {
         const auto b = static_cast<signed char>(*p);
         int index = (b >= 32 && b <= 126) ? b - firstCode : 0;
         if (!glyphs[index].placed)
             index = 0;
         const Glyph& g = glyphs[index];
         // An atlas too small even for the space leaves nothing to draw, only the pen to move.
-        if (g.placed)
-            drawGlyph(band, x + advance + float(g.originX), y - float(g.originY), index, alpha);
+        if (g.placed && n >= from) {
+            const PictureArea box = drawGlyph(band, x + advance + float(g.originX), y - float(g.originY), index, alpha);
+            drawn = boundingArea(drawn, box);
+        }
         advance = advance + float(g.cellIncX);
     }
+    return drawn;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/picture_area.h"
 #include "base/pixel.h"
 
 struct GlyphSource;
@@ -56,12 +57,16 @@ struct Font {
     // Blends placed glyph glyphIndex (0..94) toward white with its top-left black-box pixel at
     // (ceil x, ceil y) of the band; only alpha's low 8 bits count. The glyph is clipped to the
     // band on all four sides, never wrapped into the next row. Another index, an unplaced
-    // glyph, or one whose box does not lie inside the atlas draws nothing.
-    void drawGlyph(const TextBand& band, float x, float y, int glyphIndex, int alpha) const;
+    // glyph, or one whose box does not lie inside the atlas draws nothing. Returns the part of
+    // the band its box covers, which holds every pixel it changed (empty when none).
+    PictureArea drawGlyph(const TextBand& band, float x, float y, int glyphIndex, int alpha) const;
     // Draws text (NUL-terminated) from pen column x on baseline y, each glyph clipped as
     // drawGlyph clips it. Bytes outside 32..126 and unplaced glyphs draw as the space and
-    // advance by the space's width.
-    void drawString(const TextBand& band, const char* text, float x, float y, int alpha) const;
+    // advance by the space's width. With from > 0 the first `from` characters only move the
+    // pen: the rest land exactly where drawing the whole text puts them, so a text drawn in
+    // pieces, in order, gives the same pixels as drawn at once. Returns the part of the band
+    // the drawn glyphs' boxes cover.
+    PictureArea drawString(const TextBand& band, const char* text, float x, float y, int alpha, int from = 0) const;
 
 private:
     void release();

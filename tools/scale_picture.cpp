@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     std::vector<std::uint8_t> screen(std::size_t(pitch) * std::size_t(screenHeight));
     Scaler scaler;
     scaler.plan(mode->mode, frameWidth, frameHeight, screenWidth, screenHeight);
-    scaler.scale(frame.data(), convert, 3, screen.data(), pitch, true);
+    scaler.scale(frame.data(), convert, 3, screen.data(), pitch);
 
     int left = 0, top = 0, cropWidth = screenWidth, cropHeight = screenHeight;
     if (argc == 6) {

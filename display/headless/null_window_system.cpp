@@ -56,6 +56,7 @@ bool NullWindowSystem::createPicture(const DisplayFormat& format, int width, int
         return false;
     pitch_ = width * (format.bits / 8);
     picture_.assign(std::size_t(pitch_) * height, 0);
+    pictureNew_ = true;
     obtained = format;
     return true;
 }
@@ -73,10 +74,11 @@ WindowEvent NullWindowSystem::nextEvent()
 
 bool NullWindowSystem::lock(Picture& picture)
 {
-    // The frame's size, as the display asked; a block of memory keeps what was written, but a
-    // recording writes every picture whole.
+    // The frame's size, as the display asked.
     picture.pixels = picture_.data();
     picture.pitch = pitch_;
+    picture.fresh = pictureNew_;
+    pictureNew_ = false;
     return true;
 }
 

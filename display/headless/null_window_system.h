@@ -33,6 +33,8 @@ public:
     WindowEvent nextEvent() override;
     void waitForEvent(int) override {}
     void yield() override {}
+    // The same block every frame, at the frame's size, holding what was written into it: the
+    // display writes only what changed, as on a screen that keeps what it shows.
     bool lock(Picture& picture) override;
     void unlock() override {}
     // When recording, writes the picture; false for a frame that cannot be written, with
@@ -54,6 +56,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int pitch_ = 0;
+    bool pictureNew_ = true;
     std::vector<std::uint8_t> picture_;
 };
 

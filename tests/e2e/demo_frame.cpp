@@ -165,7 +165,7 @@ std::string compareWithScaler(const Screenshot& shot, const ScreenPart& part, Sc
     std::vector<Pixel> want(std::size_t(part.width) * std::size_t(part.height));
     const PixelFormat& rgb32 = *findPixelFormat("rgb32");
     scaler.scale(frame.data(), rgb32.kernels.front().convert, 4, reinterpret_cast<std::uint8_t*>(want.data()),
-                 part.width * 4, true);
+                 part.width * 4);
     for (int y = 0; y < part.height; ++y)
         for (int x = 0; x < part.width; ++x) {
             const Pixel expected = want[std::size_t(y) * std::size_t(part.width) + std::size_t(x)] & 0xFFFFFF;
