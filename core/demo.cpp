@@ -81,13 +81,14 @@ void Demo::advanceClock(std::int64_t now)
 // into the next compose, whether the band is drawn in this step or not.
 void Demo::drawScene()
 {
-    Scene* scene = scenes[partToScene[currentPart]];
+    const int index = partToScene[currentPart];
+    Scene* scene = scenes[index];
     scene->update(time);
     scene->render(effectWindow);
     // Where the window held another scene's picture (the first render, a new part, a render
     // after a seek), all of it is new.
     if (scene == windowScene) {
-        for (const PictureArea& a : scene->lastRenderChanged())
+        for (const PictureArea& a : sceneRenderChanged(index))
             pendingChanges.add({effectWindowX + a.x, effectWindowY + a.y, a.width, a.height});
     } else {
         pendingChanges.add(effectWindowArea);

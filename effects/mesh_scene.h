@@ -1,6 +1,9 @@
 #pragma once
+#include <span>
+
 #include "assets/data_files.h"
 #include "assets/sv.h"
+#include "base/picture_area.h"
 #include "base/vecmath.h"
 #include "effects/scene.h"
 
@@ -45,5 +48,4 @@ struct MeshScene : Scene {
     void init() override { loadMeshInstance(Instance); }
     void update(float timeSeconds) override { updateMesh(Instance, timeSeconds); }
     void render(Pixel* effectWindow) override { renderMesh(Instance, effectWindow); }
-    std::span<const PictureArea> lastRenderChanged() const override { return meshRenderChanged(Instance); }
 };

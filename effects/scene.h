@@ -1,7 +1,4 @@
 #pragma once
-#include <span>
-
-#include "base/picture_area.h"
 #include "base/pixel.h"
 
 // One effect that draws into the 256x256 effect window. Scene objects carry no data:
@@ -16,11 +13,4 @@ struct Scene {
     // Draws into the effect window (256x256, rows of 256), which keeps whatever the last
     // render of any scene left there.
     virtual void render(Pixel* effectWindow) = 0;
-    // The parts of the window (in its pixels) that the last render may have changed, where
-    // the window held this scene's render before it; any other picture under it the caller
-    // counts as changed whole. By default all of it.
-    virtual std::span<const PictureArea> lastRenderChanged() const { return wholeEffectWindow; }
-
-protected:
-    static constexpr PictureArea wholeEffectWindow[1] = {{0, 0, 256, 256}};
 };

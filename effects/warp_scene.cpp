@@ -27,8 +27,8 @@ void WarpScene::render(Pixel* effectWindow)
         drawWarpCells(effectWindow);
 }
 
-std::span<const PictureArea> WarpScene::lastRenderChanged() const
+std::span<const PictureArea> warpRenderChanged()
 {
-    // The texture seen anew through the grid, in every pixel of the window.
-    return warpTexture ? std::span<const PictureArea>(wholeEffectWindow) : std::span<const PictureArea>{};
+    static constexpr PictureArea wholeWindow[1] = {{0, 0, warpTextureSize, warpTextureSize}};
+    return warpTexture ? std::span<const PictureArea>(wholeWindow) : std::span<const PictureArea>{};
 }

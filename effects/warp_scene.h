@@ -1,4 +1,7 @@
 #pragma once
+#include <span>
+
+#include "base/picture_area.h"
 #include "effects/scene.h"
 #include "effects/warp_cells.h"
 #include "effects/warp_grid.h"
@@ -8,5 +11,8 @@ struct WarpScene : Scene {
     void init() override;
     void update(float timeSeconds) override;
     void render(Pixel* effectWindow) override;
-    std::span<const PictureArea> lastRenderChanged() const override;
 };
+
+// What the last render changed in the window: all of it, the texture seen anew through the
+// grid, or nothing where the texture could not be used.
+std::span<const PictureArea> warpRenderChanged();
