@@ -80,14 +80,9 @@ struct FrameTextureWay final : RendererWay {
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE))
             return false;
-        if (enlarged && enlargedWidth == w && enlargedHeight == h)
-            return true;
-        if (enlarged)
-            SDL_DestroyTexture(enlarged);
-        enlarged = SDL_CreateTexture(renderer, pictureFormat, SDL_TEXTUREACCESS_TARGET, w, h);
-        enlargedWidth = w;
-        enlargedHeight = h;
-        return enlarged && SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear) == 0;
+        const int made =
+            remakeTexture(renderer, pictureFormat, SDL_TEXTUREACCESS_TARGET, enlarged, enlargedWidth, enlargedHeight, w, h);
+        return made == 0 || (made == 1 && SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear) == 0);
     }
 };
 

@@ -40,17 +40,25 @@ bool RendererWay::setFormat(const DisplayFormat& format, DisplayFormat& obtained
     return true;
 }
 
-bool RendererWay::fitTexture(int width, int height)
+int remakeTexture(SDL_Renderer* renderer, Uint32 format, int access, SDL_Texture*& texture, int& width,
+                  int& height, int newWidth, int newHeight)
 {
-    if (texture && textureWidth == width && textureHeight == height)
-        return true;
+    if (texture && width == newWidth && height == newHeight)
+        return 0;
     if (texture)
         SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer, pictureFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
-    textureWidth = width;
-    textureHeight = height;
-    if (!texture)
-        return false;
+    texture = SDL_CreateTexture(renderer, format, access, newWidth, newHeight);
+    width = newWidth;
+    height = newHeight;
+    return texture ? 1 : -1;
+}
+
+bool RendererWay::fitTexture(int width, int height)
+{
+    const int made = remakeTexture(renderer, pictureFormat, SDL_TEXTUREACCESS_STREAMING, texture, textureWidth,
+                                   textureHeight, width, height);
+    if (made <= 0)
+        return made == 0;
     textureMade(width, height);
     // Black until the first frame, so that a window uncovered before it shows black.
     void* pixels = nullptr;

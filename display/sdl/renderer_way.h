@@ -4,6 +4,12 @@
 #include "display/screen_way.h"
 #include "display/refresh_pacer.h"
 
+// Makes texture anew at newWidth x newHeight where it is another size or there is none;
+// width and height keep the size asked for. 1 when made now, 0 when it was that size already,
+// -1 when SDL could not make it.
+int remakeTexture(SDL_Renderer* renderer, Uint32 format, int access, SDL_Texture*& texture, int& width,
+                  int& height, int newWidth, int newHeight);
+
 // What the two ways through an SDL renderer share: the renderer on the window, paced by its
 // vertical sync or else by the clock, and one streaming texture the picture goes into, black
 // until the first frame.
