@@ -138,6 +138,8 @@ static bool parseWindowId(const std::string& text, unsigned long& id)
     return true;
 }
 
+const char* const startForm = "a moment of the music from 0 to 24 hours, in seconds (83.5) or M:SS (1:23.5)";
+
 static const char* const windowIdForm = "a window id, decimal or 0x hexadecimal";
 
 // Names as a refusal lists them: "a b c", or with "a, b or c".
@@ -286,13 +288,10 @@ const OptionRow optionTable[] = {
      [](Options& o, const std::string& text, long, std::string& error) {
          if (parseStartTime(text, o.startAt))
              return true;
-         error = "option --start needs a moment of the music from 0 to 24 hours, in seconds (83.5) or M:SS"
-                 " (1:23.5), not '" + quoted(text) + "'";
+         error = "option --start needs " + std::string(startForm) + ", not '" + quoted(text) + "'";
          return false;
      },
-     false, {"start", "a moment", [] {
-         return std::string("a moment of the music from 0 to 24 hours, in seconds (83.5) or M:SS (1:23.5)");
-     }}},
+     false, {"start", "a moment", [] { return std::string(startForm); }}},
     {"--display", Takes::number, 1, mostScreens, givenDisplay,
      [](Options& o, const std::string&, long n, std::string&) { o.screen = int(n); return true; }},
     // xscreensaver's hacks take one dash; its newer descriptions give two.

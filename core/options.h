@@ -26,6 +26,9 @@ struct Options {
     std::int64_t startAt = 0;  // --start: where the demo starts, nanoseconds after the music began
 };
 
+// What --start, ?start= and #t= take, as their refusals say it.
+extern const char* const startForm;
+
 // A moment of the music as --start takes it: seconds ("83.5") or minutes and seconds ("1:23",
 // "1:23.5"), up to nine decimals, from 0 to latestStart; false for anything else.
 bool parseStartTime(const std::string& text, std::int64_t& nanoseconds);

@@ -224,8 +224,7 @@ EMSCRIPTEN_KEEPALIVE int webGoTo()
     std::int64_t at = 0;
     if (!parseStartTime(momentText(), at)) {
         const std::string sentence =
-            std::string("The link's #t= names no moment of the music: t needs one from 0 to 24 hours, in seconds") +
-            " (83.5) or M:SS (1:23.5); " + (started ? "the demo plays on where it was." : "the demo starts without it.");
+            "The link's #t= names no moment: t needs " + std::string(startForm) + "; " + (started ? "the demo plays on where it was." : "the demo starts without it.");
         pageMomentRefused(sentence.c_str());
         return 0;
     }

@@ -123,7 +123,7 @@ test('?start= and #t= start the demo there with its music; a new #t= during play
     // A fragment that names no moment: the engine's sentence, and the demo plays on.
     await jumpTo('#t=1:2x');
     await waitInPage(page, 'the sentence for #t=1:2x', () => window.brinkhoef.notices.length === 1, 10);
-    const sentence = "The link's #t= names no moment of the music: t needs one from 0 to 24 hours, in seconds (83.5) or M:SS (1:23.5); ";
+    const sentence = "The link's #t= names no moment: t needs a moment of the music from 0 to 24 hours, in seconds (83.5) or M:SS (1:23.5); ";
     assert.deepEqual(await page.evaluate(() => window.brinkhoef.notices), [`${sentence}the demo plays on where it was.`]);
     const on = await page.evaluate(() => window.brinkhoef.demo.time);
     await whereAfter(page, 'the demo to play on', (t) => window.brinkhoef.demo.time > t + 0.5, on);
