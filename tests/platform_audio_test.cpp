@@ -156,7 +156,10 @@ TEST(MusicPlayed, FromAMomentOfTheTuneItStartsOnItsSampleAndSaysWhereItIsUntilTh
     EXPECT_TRUE(platform.audioFree());
 
     // What the device got: silence until the buffer the music starts in, then the tune from
-    // sample 83.5 x 44100 on.
+    // sample 83.5 x 44100 on. libmpg123 starts decoding a few frames before the sample sought,
+    // with its synthesis window turned otherwise than in a decode from the start: on its decoders
+    // other than the AVX one, about one value in four thousand comes out one apart (never more).
+    // Starting on any other sample would put values thousands apart.
     std::ifstream in(heard, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto firstSound = std::find_if(bytes.begin(), bytes.end(), [](char b) { return b != 0; });
@@ -168,7 +171,8 @@ TEST(MusicPlayed, FromAMomentOfTheTuneItStartsOnItsSampleAndSaysWhereItIsUntilTh
     ASSERT_GE(bytes.size(), start + tune.size() * 2);
     for (std::size_t i = 0; i < tune.size(); ++i) {
         const auto got = std::int16_t(std::uint8_t(bytes[start + 2 * i]) | std::uint8_t(bytes[start + 2 * i + 1]) << 8);
-        ASSERT_EQ(got, tune[i]) << "frame " << i / 2 << " after the start, channel " << i % 2;
+        ASSERT_LE(std::abs(got - tune[i]), 1)
+            << "heard " << got << ", decoded " << tune[i] << ": frame " << i / 2 << " after the start, channel " << i % 2;
     }
 }
 
