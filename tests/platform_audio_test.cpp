@@ -157,9 +157,9 @@ TEST(MusicPlayed, FromAMomentOfTheTuneItStartsOnItsSampleAndSaysWhereItIsUntilTh
 
     // What the device got: silence until the buffer the music starts in, then the tune from
     // sample 83.5 x 44100 on. libmpg123 starts decoding a few frames before the sample sought,
-    // with its synthesis window turned otherwise than in a decode from the start: on its decoders
-    // other than the AVX one, about one value in four thousand comes out one apart (never more).
-    // Starting on any other sample would put values thousands apart.
+    // with its synthesis window turned otherwise than in a decode from the start: where it picks
+    // its x86-64 or generic decoder rather than the AVX one, about one value in four thousand
+    // comes out one apart, never more. A start one sample off puts them hundreds apart.
     std::ifstream in(heard, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto firstSound = std::find_if(bytes.begin(), bytes.end(), [](char b) { return b != 0; });
