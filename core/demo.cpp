@@ -39,11 +39,10 @@ void Demo::init(int frameWidth, int frameHeight)
     sceneCount = sceneRegistrySize;
     scenes = new Scene*[sceneCount];
     createScenes(scenes);
-    currentPart = 0;
     for (int i = 0; i < sceneCount; ++i)
         scenes[i]->init();
 
-    // Every update copies a whole band from it: a picture of any other size would be read out
+    // The band is built by copying a whole band from it: a picture of any other size would be read out
     // of bounds, so it is refused and the band stays black.
     const std::string backgroundFile = dataPath(DataFile::background);
     std::string reason;
@@ -51,14 +50,20 @@ void Demo::init(int frameWidth, int frameHeight)
     if (!background)
         reportUnusableFile(backgroundFile.c_str(), reason);
 
-    revealCounter = 0;
-    pageElapsed = 0.0f;
-    pageIndex = 0;
-    pageCountdown = firstPageSeconds;
+    resetTimeline();
     bandBuilt = false;
     windowScene = nullptr;
     pendingChanges.clear();
     composedInto = nullptr;
+}
+
+void Demo::resetTimeline()
+{
+    currentPart = 0;
+    revealCounter = 0;
+    pageElapsed = 0.0f;
+    pageIndex = 0;
+    pageCountdown = firstPageSeconds;
 }
 
 void Demo::startClock()
@@ -164,11 +169,7 @@ void Demo::switchWhenDue()
 
 void Demo::rewind()
 {
-    currentPart = 0;
-    revealCounter = 0;
-    pageElapsed = 0.0f;
-    pageIndex = 0;
-    pageCountdown = firstPageSeconds;
+    resetTimeline();
     std::memset(demoFrame + std::size_t(width) * bandTop, 0, std::size_t(width) * bandHeight * sizeof(Pixel));
     std::memset(effectWindow, 0, effectWindowSize * effectWindowSize * sizeof(Pixel));
     // Both hold none of what they held: the next update builds the band anew and counts the

@@ -69,6 +69,7 @@ struct Demo {
     void releaseFrame();
 
 private:
+    void resetTimeline();
     void advanceClock(std::int64_t now);
     void drawScene();
     void switchWhenDue();
